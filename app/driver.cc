@@ -1,0 +1,95 @@
+#include "app/driver.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "app/table_path.h"
+#include "app/usage_screen.h"
+#include "dbf/table_structure.h"
+#include "platform/output_file.h"
+#include "script/module_writer.h"
+
+namespace {
+
+bool means_yes(int key) { return key == 'y' || key == 'Y'; }
+
+// The output name dialogue: asks until a name is free or its overwrite is
+// confirmed. Nothing when the input ends first.
+std::optional<std::string> ask_output_name(const Host& host) {
+  for (;;) {
+    host.write_out("Enter name of output file: ");
+    std::optional<ReplyLine> reply = host.read_line(host.max_path_length);
+    if (!reply) {
+      host.write_out("\nNo output file name given: the input has ended.\n");
+      return std::nullopt;
+    }
+    if (reply->too_long) {
+      host.write_out("Output file name too long: at most " + std::to_string(host.max_path_length) +
+                     " characters.\n");
+      continue;
+    }
+    if (!output_name_exists(reply->text)) return std::move(reply->text);
+    host.write_out("\aFile " + reply->text + " already EXISTS!  Overwrite? ");
+    const int key = host.read_key(true);
+    host.write_out("\n");
+    if (means_yes(key)) return std::move(reply->text);
+  }
+}
+
+}  // namespace
+
+std::string format_date(const Date& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month % 100, date.day % 100, date.year % 100);
+  return text;
+}
+
+int run_program(const std::vector<std::string>& arguments, const Host& host) {
+  // From version 3 on, slot 0 holds the program's path and the tables follow.
+  const std::size_t first_slot = host.dos_version() >= 3.0 ? 1 : 0;
+  if (arguments.size() <= first_slot) {
+    host.write_out(usage_screen);
+    return 1;
+  }
+  const std::string date_text = format_date(host.today());
+
+  const std::optional<std::string> output_name = ask_output_name(host);
+  if (!output_name) return 1;
+  const std::string program_name = output_name->substr(base_name(*output_name));
+
+  OutputChannel channel;
+  if (!create_module_file(*output_name, channel.module_file)) {
+    host.write_out("\aERROR opening output file " + *output_name + ".\n");
+    return 1;
+  }
+
+  host.write_out("Display Output to Screen? ");
+  channel.echo = means_yes(host.read_key(false));
+  host.write_out(channel.echo ? "y\n" : "n\n");
+  channel.screen = host.write_out;
+
+  write_script_header(channel, program_name, date_text);
+
+  TableReader reader;
+  std::string table_path;
+  for (std::size_t slot = first_slot; slot < arguments.size(); ++slot) {
+    table_path = arguments[slot];
+    const std::size_t table_name_at = base_name(table_path);
+    normalise_table_path(table_path);
+    if (table_path.size() > host.max_path_length) {
+      host.write_err("Table path too long, skipped: " + arguments[slot] + "\n");
+      continue;
+    }
+    if (const TableStructure* structure = read_table_structure(reader, table_path, host.write_err))
+      write_table_block(channel, std::string_view(table_path).substr(table_name_at), *structure);
+    release_table(reader);
+  }
+
+  if (!finish_script(channel, program_name)) {
+    host.write_err("Unable to write output file " + *output_name + ": " +
+                   describe_error(channel.module_file.error) + "\n");
+    return 1;
+  }
+  host.write_out("\nSCHEMAKR Done!");
+  return 0;
+}

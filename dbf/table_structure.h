@@ -1,0 +1,59 @@
+// The dBASE III header and field descriptors, and the reader that turns one
+// table file into its structure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/table_file.h"
+
+constexpr std::size_t header_size = 32;
+constexpr std::size_t header_length_offset = 8;  // 16-bit little-endian
+constexpr std::size_t descriptor_size = 32;
+constexpr std::size_t name_width = 11;
+constexpr std::size_t type_offset = 11;
+constexpr std::size_t length_offset = 16;
+constexpr std::size_t decimals_offset = 17;
+constexpr unsigned max_header_length = 32800;  // 1,024 fields
+constexpr std::size_t max_fields = (max_header_length - header_size) / descriptor_size;
+
+/// One field as its descriptor gives it: the name's bytes up to the first zero
+/// byte (at most 11), the type byte as stored, the length and decimal count.
+struct FieldDescriptor {
+  std::string name;
+  unsigned char type = 0;
+  std::uint8_t length = 0;
+  std::uint8_t decimals = 0;
+};
+
+/// The fields of one table in file order; their number is the field count.
+struct TableStructure {
+  std::vector<FieldDescriptor> fields;
+};
+
+/// The reader's current table: the open file and its structure, held from a
+/// read until `release_table`. `index` remembers directories read for names
+/// that differ in case, for the whole run.
+struct TableReader {
+  int fd = -1;
+  TableStructure structure;
+  std::vector<unsigned char> descriptors;  // room for the descriptors of the table being read
+  TableFileIndex index;
+};
+
+using ErrorLine = std::function<void(std::string_view)>;
+
+/// Opens the table at `path` and reads its header and field descriptors, and
+/// nothing else. On failure writes exactly one line to `report` and returns
+/// null; the caller only skips the table. The result stays valid until
+/// `release_table`.
+const TableStructure* read_table_structure(TableReader& reader, const std::string& path,
+                                           const ErrorLine& report);
+
+/// Closes the table file if one is open and discards its structure. Does
+/// nothing when no table is held.
+void release_table(TableReader& reader);

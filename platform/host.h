@@ -1,0 +1,54 @@
+// The narrow interface through which the program reaches the console, the
+// clock and the system version. Everything the driver asks of the person at
+// the keyboard goes through one Host record, so a test can stand in for the
+// person with a few strings.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct Date {
+  int year = 0;   // four digits, e.g. 2026
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+};
+
+/// One reply line as typed, without its line end. `too_long` is set when the
+/// line held more than the limit asked for; `text` then holds nothing.
+struct ReplyLine {
+  std::string text;
+  bool too_long = false;
+};
+
+/// A key value meaning that the input has ended before a key came.
+constexpr int end_of_input = -1;
+
+struct Host {
+  /// Reads one line of at most `max_length` bytes; the line feed and a carriage
+  /// return just before it are dropped. Nothing at end of input before any byte.
+  std::function<std::optional<ReplyLine>(std::size_t max_length)> read_line;
+  /// Waits for one key without Enter and returns its first byte (0 to 255), or
+  /// `end_of_input`. With `echo` set a printable key is shown as typed.
+  std::function<int(bool echo)> read_key;
+  /// Standard output: prompts, answers, the screen copy of the module.
+  std::function<void(std::string_view)> write_out;
+  /// Standard error: one line per unreadable table or failed write.
+  std::function<void(std::string_view)> write_err;
+  /// Today's date from the local clock.
+  std::function<Date()> today;
+  /// The system version as major + minor / 100 (3.30 on this host).
+  std::function<double()> dos_version;
+  /// The longest path the host accepts, in bytes.
+  std::size_t max_path_length = 255;
+};
+
+/// The host of the running process: the real terminal or pipes on the
+/// standard streams, the local clock. Standard output is flushed after every
+/// write when it is a terminal and before every wait for input.
+Host posix_host();
+
+/// Writes out whatever standard output still holds in its buffer.
+void flush_standard_output();

@@ -1,0 +1,257 @@
+// The host of the running process: standard streams, the terminal's key mode
+// and the local clock.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <climits>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/host.h"
+#include "platform/io_posix.h"
+
+namespace {
+
+// ---- standard output --------------------------------------------------------
+
+// Output is collected here and written in large pieces when it goes to a file
+// or a pipe; on a terminal every write is shown at once.
+std::string out_buffer;
+int out_is_terminal = -1;  // -1 until first asked
+
+constexpr std::size_t out_buffer_limit = 64 * 1024;
+
+bool stdout_is_terminal() {
+  if (out_is_terminal < 0) out_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
+  return out_is_terminal == 1;
+}
+
+void write_out(std::string_view text) {
+  out_buffer.append(text);
+  if (stdout_is_terminal() || out_buffer.size() >= out_buffer_limit) flush_standard_output();
+}
+
+void write_err(std::string_view text) {
+  // What stood on standard output before the message stays before it when
+  // both streams go to the same place.
+  flush_standard_output();
+  posix_io::write_all(STDERR_FILENO, text);
+}
+
+// ---- standard input ---------------------------------------------------------
+
+// One buffer serves the reply line and the keys, so that through a pipe a key
+// is simply the byte after the reply's line feed.
+struct InputBuffer {
+  unsigned char data[4096];
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+InputBuffer input;
+
+bool fill_input() {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, input.data, sizeof input.data);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    input.begin = 0;
+    input.end = static_cast<std::size_t>(got);
+    return true;
+  }
+}
+
+int next_input_byte() {
+  if (input.begin == input.end && !fill_input()) return end_of_input;
+  return input.data[input.begin++];
+}
+
+std::optional<ReplyLine> read_line(std::size_t max_length) {
+  flush_standard_output();
+  int byte = next_input_byte();
+  if (byte == end_of_input) return std::nullopt;
+  ReplyLine reply;
+  std::size_t length = 0;  // bytes seen, stored or not
+  int last = end_of_input;
+  bool ended_by_line_feed = false;
+  for (; byte != end_of_input; byte = next_input_byte()) {
+    if (byte == '\n') {
+      ended_by_line_feed = true;
+      break;
+    }
+    // One byte more than the limit is kept, for a carriage return that the
+    // line feed may still turn into part of the line end.
+    if (reply.text.size() <= max_length) reply.text.push_back(static_cast<char>(byte));
+    ++length;
+    last = byte;
+  }
+  if (ended_by_line_feed && last == '\r') {
+    --length;
+    if (reply.text.size() > length) reply.text.pop_back();
+  }
+  if (length > max_length) {
+    reply.text.clear();
+    reply.too_long = true;
+  }
+  return reply;
+}
+
+// ---- single keys on a terminal ------------------------------------------------
+
+// The terminal's settings as they were before a key was awaited; a signal
+// handler puts them back before the signal takes its usual effect.
+termios saved_mode;
+termios key_mode;
+volatile sig_atomic_t key_mode_active = 0;
+
+constexpr int watched_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction previous_actions[sizeof watched_signals / sizeof watched_signals[0]];
+struct sigaction previous_stop_action;
+
+void restore_and_die(int signal_number) {
+  if (key_mode_active) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  ::signal(signal_number, SIG_DFL);
+  // The signal is blocked while its handler runs; it takes effect on return.
+  ::raise(signal_number);
+}
+
+void restore_and_stop(int) {
+  // Ctrl-Z while a key is awaited: give the shell back its terminal, stop, and
+  // take the key mode up again when continued.
+  const int saved_errno = errno;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);
+  struct sigaction again {};
+  again.sa_handler = restore_and_stop;
+  sigemptyset(&again.sa_mask);
+  ::sigaction(SIGTSTP, &again, nullptr);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
+  errno = saved_errno;
+}
+
+void install_key_handlers() {
+  for (std::size_t i = 0; i < std::size(watched_signals); ++i) {
+    ::sigaction(watched_signals[i], nullptr, &previous_actions[i]);
+    if (previous_actions[i].sa_handler == SIG_IGN) continue;  // e.g. started with nohup
+    struct sigaction action {};
+    action.sa_handler = restore_and_die;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(watched_signals[i], &action, nullptr);
+  }
+  ::sigaction(SIGTSTP, nullptr, &previous_stop_action);
+  if (previous_stop_action.sa_handler != SIG_IGN) {
+    struct sigaction action {};
+    action.sa_handler = restore_and_stop;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTSTP, &action, nullptr);
+  }
+}
+
+void remove_key_handlers() {
+  for (std::size_t i = 0; i < std::size(watched_signals); ++i)
+    ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
+  ::sigaction(SIGTSTP, &previous_stop_action, nullptr);
+}
+
+// Puts the terminal back even when the key read leaves by an unexpected way.
+struct KeyModeGuard {
+  ~KeyModeGuard() {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+    key_mode_active = 0;
+    remove_key_handlers();
+  }
+};
+
+// How many bytes, from the first, belong to one key: an escape sequence (an
+// arrow or a function key) or one multi-byte character is one key.
+std::size_t key_length(const unsigned char* bytes, std::size_t count) {
+  if (bytes[0] == 0x1B) return count;
+  std::size_t length = 1;
+  if (bytes[0] >= 0xC0)
+    while (length < count && (bytes[length] & 0xC0) == 0x80) ++length;
+  return length;
+}
+
+// Reads one key from the terminal in non-canonical mode without echo. The
+// key's bytes go to `key`; returns their number, 0 at end of input.
+std::size_t read_terminal_key(unsigned char* key, std::size_t size) {
+  install_key_handlers();
+  key_mode = saved_mode;
+  key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  key_mode.c_cc[VMIN] = 1;
+  key_mode.c_cc[VTIME] = 0;
+  KeyModeGuard guard;
+  key_mode_active = 1;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
+  ssize_t got;
+  do got = ::read(STDIN_FILENO, key, size);
+  while (got < 0 && errno == EINTR);
+  if (got <= 0) return 0;
+  std::size_t count = static_cast<std::size_t>(got);
+  // A lone escape byte may be the start of a sequence whose rest is still on
+  // its way; what follows within a moment belongs to the same key.
+  while (key[0] == 0x1B && count < size) {
+    pollfd more{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&more, 1, 30) <= 0) break;
+    const ssize_t rest = ::read(STDIN_FILENO, key + count, size - count);
+    if (rest <= 0) break;
+    count += static_cast<std::size_t>(rest);
+  }
+  return count;
+}
+
+bool printable_key(int byte) { return byte >= 0x20 && byte != 0x7F; }
+
+int read_key(bool echo) {
+  flush_standard_output();
+  int first;
+  std::string shown;
+  if (input.begin == input.end && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
+    unsigned char key[64];
+    const std::size_t count = read_terminal_key(key, sizeof key);
+    if (count == 0) return end_of_input;
+    const std::size_t length = key_length(key, count);
+    // Keys typed after this one wait for the next question.
+    std::memcpy(input.data, key + length, count - length);
+    input.begin = 0;
+    input.end = count - length;
+    first = key[0];
+    shown.assign(reinterpret_cast<const char*>(key), length);
+  } else {
+    first = next_input_byte();
+    if (first == end_of_input) return end_of_input;
+    shown.assign(1, static_cast<char>(first));
+  }
+  if (echo && printable_key(first)) write_out(shown);
+  return first;
+}
+
+// ---- clock and version --------------------------------------------------------
+
+Date today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace
+
+void flush_standard_output() {
+  if (out_buffer.empty()) return;
+  posix_io::write_all(STDOUT_FILENO, out_buffer);
+  out_buffer.clear();
+}
+
+Host posix_host() {
+  return Host{read_line, read_key, write_out, write_err, today, [] { return 3.30; }, PATH_MAX - 1};
+}

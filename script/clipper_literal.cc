@@ -1,0 +1,87 @@
+#include "script/clipper_literal.h"
+
+#include <charconv>
+
+namespace {
+
+bool control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The first of the three delimiters that does not occur in `text`, or 0.
+char free_delimiter(bool has_double, bool has_single, bool has_bracket) {
+  if (!has_double) return '"';
+  if (!has_single) return '\'';
+  if (!has_bracket) return '[';
+  return 0;
+}
+
+void append_quoted(std::string& out, std::string_view text, char open) {
+  out += open;
+  out += text;
+  out += open == '[' ? ']' : open;
+}
+
+void append_piece_separator(std::string& out, bool& first) {
+  if (!first) out += " + ";
+  first = false;
+}
+
+// Writes a run without control bytes as few quoted pieces as the delimiters
+// allow: a piece ends just before the byte that would leave no delimiter free.
+void append_text_run(std::string& out, std::string_view run, bool& first) {
+  while (!run.empty()) {
+    bool has_double = false, has_single = false, has_bracket = false;
+    std::size_t end = 0;
+    for (; end < run.size(); ++end) {
+      const char c = run[end];
+      const bool d = has_double || c == '"', s = has_single || c == '\'', b = has_bracket || c == ']';
+      if (free_delimiter(d, s, b) == 0) break;
+      has_double = d, has_single = s, has_bracket = b;
+    }
+    append_piece_separator(out, first);
+    append_quoted(out, run.substr(0, end), free_delimiter(has_double, has_single, has_bracket));
+    run.remove_prefix(end);
+  }
+}
+
+void append_expression(std::string& out, std::string_view text) {
+  bool first = true;
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !control_byte(static_cast<unsigned char>(text[i]))) continue;
+    if (i > run_start) append_text_run(out, text.substr(run_start, i - run_start), first);
+    if (i < text.size()) {
+      append_piece_separator(out, first);
+      char digits[4];
+      const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned char>(text[i])).ptr;
+      out += "CHR(";
+      out.append(digits, end);
+      out += ')';
+    }
+    run_start = i + 1;
+  }
+  if (first) out += "\"\"";
+}
+
+}  // namespace
+
+bool plain_literal_text(std::string_view value) {
+  for (const char c : value)
+    if (c == '"' || control_byte(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+void append_literal(std::string& out, std::string_view prefix, std::string_view value,
+                    std::string_view suffix) {
+  if (plain_literal_text(value)) {
+    out += '"';
+    out += prefix;
+    out += value;
+    out += suffix;
+    out += '"';
+    return;
+  }
+  std::string whole;
+  whole.reserve(prefix.size() + value.size() + suffix.size());
+  whole.append(prefix).append(value).append(suffix);
+  append_expression(out, whole);
+}

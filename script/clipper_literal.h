@@ -1,0 +1,19 @@
+// Clipper string expressions that give back exactly the bytes of a value,
+// whatever the value holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// True when `value` can stand between double quotes as it is: it holds no
+/// double quote and no control byte (0x00 to 0x1F, 0x7F).
+bool plain_literal_text(std::string_view value);
+
+/// Appends a Clipper expression whose value is `prefix`, `value` and `suffix`
+/// joined. `prefix` and `suffix` are the program's own plain texts. A plain
+/// value gives "prefix value suffix" in double quotes; otherwise the text is
+/// written in single quotes or square brackets when one of them is enough,
+/// else as pieces joined with + and CHR(n) for each control byte. No line
+/// break and no quote of the value can end the expression early.
+void append_literal(std::string& out, std::string_view prefix, std::string_view value,
+                    std::string_view suffix = {});

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "dbf/table_structure.h"
+#include "tests/support/dbf_bytes.h"
+#include "tests/support/temp_dir.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// Reads `path` once and keeps what the reader reported.
+struct ReadOnce {
+  TableReader reader;
+  std::string errors;
+  const TableStructure* structure = nullptr;
+
+  explicit ReadOnce(const std::string& path) {
+    structure = read_table_structure(reader, path, [this](std::string_view line) { errors += line; });
+  }
+  ~ReadOnce() { release_table(reader); }
+};
+
+}  // namespace
+
+TEST(ReadTableStructure, EachFailureWritesItsOneLine) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory("SUB.dbf");
+  struct Case { std::string name, bytes, message; };
+  const Case cases[] = {
+      {"EMPTY.dbf", "", "Unable to read Dbase header record\n"},
+      {"SHORT.dbf", dbf_header(0x03, 33).substr(0, 31), "Unable to read Dbase header record\n"},
+      {"V00.dbf", dbf_header(0x00, 33), "V00.dbf is not a Dbase III file\n"},
+      {"V02.dbf", dbf_header(0x02, 33), "V02.dbf is not a Dbase III file\n"},
+      {"V04.dbf", dbf_header(0x04, 33), "V04.dbf is not a Dbase III file\n"},
+      {"V30.dbf", dbf_header(0x30, 33), "V30.dbf is not a Dbase III file\n"},
+      {"V8B.dbf", dbf_header(0x8B, 33), "V8B.dbf is not a Dbase III file\n"},
+      {"VF5.dbf", dbf_header(0xF5, 33), "VF5.dbf is not a Dbase III file\n"},
+      {"L0.dbf", dbf_header(0x03, 0), "L0.dbf has an impossible header length of 0 bytes\n"},
+      {"L32801.dbf", dbf_header(0x03, 32801), "L32801.dbf has an impossible header length of 32801 bytes\n"},
+      {"L65535.dbf", dbf_header(0x83, 65535), "L65535.dbf has an impossible header length of 65535 bytes\n"},
+      // Two descriptors promised, one and a bit present; then none at all.
+      {"PART.dbf", dbf_header(0x03, 97) + dbf_descriptor("A", 'C', 10, 0) + std::string(20, 'x'),
+       "Unable to read field description\n"},
+      {"NONE.dbf", dbf_header(0x03, 65), "Unable to read field description\n"},
+  };
+  for (const Case& c : cases) write_file(c.name, c.bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOnce read(c.name);
+    EXPECT_EQ(nullptr, read.structure);
+    EXPECT_EQ(c.message, read.errors);
+  }
+  for (const std::string name : {"MISSING.dbf", "SUB.dbf"}) {
+    ReadOnce read(name);
+    EXPECT_EQ(nullptr, read.structure);
+    EXPECT_EQ("Unable to open " + name + "\n", read.errors);
+  }
+}
+
+TEST(ReadTableStructure, HeaderLengthGivesTheFieldCount) {
+  ScopedTempDir dir;
+  std::string descriptors;
+  for (int i = 0; i < 1025; ++i) descriptors += dbf_descriptor("F" + std::to_string(i), 'C', 1, 0);
+  const std::pair<unsigned, std::size_t> cases[] = {{1, 0},  {31, 0}, {32, 0}, {33, 0},   {63, 0},
+                                                    {64, 1}, {95, 1}, {97, 2}, {98, 2}, {32800, 1024}};
+  for (const auto& [length, count] : cases) {
+    SCOPED_TRACE(length);
+    write_file("T.dbf", dbf_header(0x83, length) + descriptors);
+    ReadOnce read("T.dbf");
+    ASSERT_NE(nullptr, read.structure);
+    EXPECT_EQ("", read.errors);
+    ASSERT_EQ(count, read.structure->fields.size());
+    if (count > 0) {
+      EXPECT_EQ("F" + std::to_string(count - 1), read.structure->fields.back().name);
+    }
+  }
+}
+
+TEST(ReadTableStructure, ReadsNothingBeyondTheDescriptors) {
+  ScopedTempDir dir;
+  // A bare 32-byte header with length 33: nothing behind it is needed.
+  write_file("BARE.dbf", dbf_header(0x03, 33));
+  {
+    ReadOnce read("BARE.dbf");
+    ASSERT_NE(nullptr, read.structure);
+    EXPECT_TRUE(read.structure->fields.empty());
+  }
+  write_file("CUSTOMER.dbf", customer_table());
+  ReadOnce read("CUSTOMER.dbf");
+  ASSERT_NE(nullptr, read.structure);
+  EXPECT_EQ(32 + 3 * 32, ::lseek(read.reader.fd, 0, SEEK_CUR));
+}
+
+TEST(ReadTableStructure, DescriptorBytesPassAsStored) {
+  ScopedTempDir dir;
+  struct Case { std::string bytes; FieldDescriptor field; };
+  const Case cases[] = {
+      {dbf_descriptor("ABCDEFGHIJ", 'C', 10, 0), {"ABCDEFGHIJ", 'C', 10, 0}},
+      {"ABCDEFGHIJK"s + dbf_descriptor("", 'N', 1, 2).substr(11), {"ABCDEFGHIJK", 'N', 1, 2}},
+      {"AB\0DEFGHIJK"s + dbf_descriptor("", 'D', 8, 0).substr(11), {"AB", 'D', 8, 0}},
+      {"\0BCDEFGHIJK"s + dbf_descriptor("", 'L', 1, 0).substr(11), {"", 'L', 1, 0}},
+      {dbf_descriptor("a \"\xE9\r\n\x1A", 0x00, 255, 255), {"a \"\xE9\r\n\x1A", 0x00, 255, 255}},
+      {dbf_descriptor("X", 0xFF, 0, 9), {"X", 0xFF, 0, 9}},
+      {dbf_descriptor("Y", '\x1A', 4, 0), {"Y", '\x1A', 4, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.name);
+    write_file("T.dbf", dbf_header(0x03, 65) + c.bytes);
+    ReadOnce read("T.dbf");
+    ASSERT_NE(nullptr, read.structure);
+    ASSERT_EQ(1u, read.structure->fields.size());
+    const FieldDescriptor& got = read.structure->fields[0];
+    EXPECT_EQ(c.field.name, got.name);
+    EXPECT_EQ(c.field.type, got.type);
+    EXPECT_EQ(c.field.length, got.length);
+    EXPECT_EQ(c.field.decimals, got.decimals);
+  }
+}
+
+TEST(ReadTableStructure, CountComesFromTheHeaderLengthAlone) {
+  ScopedTempDir dir;
+  // Three promised, one defined: the end byte and the records become fields.
+  std::string table = dbf_table({{"ONLY", 'C', 40, 0}}, 3);
+  table[8] = static_cast<char>(32 + 3 * 32 + 1);
+  write_file("MORE.dbf", table);
+  {
+    ReadOnce read("MORE.dbf");
+    ASSERT_NE(nullptr, read.structure);
+    ASSERT_EQ(3u, read.structure->fields.size());
+    EXPECT_EQ("\x0D          ", read.structure->fields[1].name);
+  }
+  // One promised, three defined: only the first is read.
+  write_file("FEWER.dbf", dbf_header(0x03, 65) + dbf_descriptor("A", 'C', 1, 0) +
+                              dbf_descriptor("B", 'C', 1, 0) + dbf_descriptor("C", 'C', 1, 0) + "\x0D");
+  ReadOnce read("FEWER.dbf");
+  ASSERT_NE(nullptr, read.structure);
+  ASSERT_EQ(1u, read.structure->fields.size());
+  EXPECT_EQ("A", read.structure->fields[0].name);
+}
+
+TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory("data");
+  write_file("CUSTOMER.DBF", dbf_table({{"UPPER", 'C', 1, 0}}));
+  write_file("data/ORDERS.DBF", dbf_table({{"SUBDIR", 'C', 1, 0}}));
+  write_file("Items.dbf", dbf_table({{"MIXED", 'C', 1, 0}}));
+  write_file("ITEMS.dbf", dbf_table({{"SMALLER", 'C', 1, 0}}));
+  write_file("Exact.dbf", dbf_table({{"EXACT", 'C', 1, 0}}));
+  write_file("EXACT.DBF", dbf_table({{"OTHER", 'C', 1, 0}}));
+  struct Case { std::string path, first_field; };
+  const Case cases[] = {
+      {"CUSTOMER.dbf", "UPPER"},
+      {"data/ORDERS.dbf", "SUBDIR"},
+      {"items.dbf", "SMALLER"},  // "ITEMS.dbf" < "Items.dbf" byte-wise
+      {"Exact.dbf", "EXACT"},    // an exact match wins
+      {"exact.dbf", "OTHER"},
+  };
+  TableReader reader;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string errors;
+    const TableStructure* s = read_table_structure(reader, c.path, [&](std::string_view l) { errors += l; });
+    ASSERT_NE(nullptr, s) << errors;
+    EXPECT_EQ(c.first_field, s->fields.at(0).name);
+    release_table(reader);
+  }
+  std::string errors;
+  EXPECT_EQ(nullptr, read_table_structure(reader, "NOSUCH.dbf", [&](std::string_view l) { errors += l; }));
+  EXPECT_EQ("Unable to open NOSUCH.dbf\n", errors);
+  release_table(reader);
+}
+
+TEST(ReleaseTable, ClosesTheFileAndMayBeRepeated) {
+  ScopedTempDir dir;
+  write_file("V.dbf", dbf_header(0x30, 33));
+  TableReader reader;
+  release_table(reader);  // nothing held
+  EXPECT_EQ(nullptr, read_table_structure(reader, "V.dbf", [](std::string_view) {}));
+  const int fd = reader.fd;
+  ASSERT_GE(fd, 0);  // a failed read keeps the file until the release
+  release_table(reader);
+  release_table(reader);
+  EXPECT_EQ(-1, reader.fd);
+  EXPECT_EQ(-1, ::fcntl(fd, F_GETFD));
+}

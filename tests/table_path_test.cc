@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "app/table_path.h"
+
+TEST(BaseName, BackslashAndSlashSeparateColonDoesNot) {
+  struct Case { std::string text, base; };
+  const Case cases[] = {
+      {"MAKEDB", "MAKEDB"},
+      {"D:\\PRG\\MAKEDB.PRG", "MAKEDB.PRG"},
+      {"D:MAKEDB.PRG", "D:MAKEDB.PRG"},
+      {"out/MAKEDBFS.PRG", "MAKEDBFS.PRG"},
+      {"a\\b/c", "c"},
+      {"dir/", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.base, c.text.substr(base_name(c.text)));
+  }
+}
+
+TEST(NormaliseTablePath, ExtensionIsForcedInTheLastComponent) {
+  struct Case { std::string argument, path, name; };
+  const Case cases[] = {
+      {"CUSTOMER", "CUSTOMER.dbf", "CUSTOMER.dbf"},
+      {"CUSTOMER.DBF", "CUSTOMER.dbf", "CUSTOMER.dbf"},
+      {"customer.txt", "customer.dbf", "customer.dbf"},
+      {"CUSTOMER.", "CUSTOMER.dbf", "CUSTOMER.dbf"},
+      {"CUST.DB", "CUST.dbf", "CUST.dbf"},
+      {"A.B.X", "A.dbf", "A.dbf"},
+      {"CUSTOMER.DBFX", "CUSTOMER.DBFX.dbf", "CUSTOMER.DBFX.dbf"},
+      {"D:\\DATA\\CUSTOMER", "D:\\DATA\\CUSTOMER.dbf", "CUSTOMER.dbf"},
+      {"D:\\DATA\\CUST.DBF", "D:\\DATA\\CUST.dbf", "CUST.dbf"},
+      {"D:\\MY.DIR\\CUST", "D:\\MY.DIR\\CUST.dbf", "CUST.dbf"},
+      // A dot in a directory name is not the extension's dot.
+      {"D:\\MY.DIR\\CUST.DBF", "D:\\MY.DIR\\CUST.dbf", "CUST.dbf"},
+      {"..\\DATA\\CUST.DBF", "..\\DATA\\CUST.dbf", "CUST.dbf"},
+      {".\\CUST", ".\\CUST.dbf", "CUST.dbf"},
+      {".\\A", ".\\A.dbf", "A.dbf"},
+      {"D:CUST.DBF", "D:CUST.dbf", "D:CUST.dbf"},
+      {"D:/DATA/CUST.DBF", "D:/DATA/CUST.dbf", "CUST.dbf"},
+      {"../data/CUST.DBF", "../data/CUST.dbf", "CUST.dbf"},
+      {"data/CUSTOMER.DBF", "data/CUSTOMER.dbf", "CUSTOMER.dbf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    std::string path = c.argument;
+    const std::size_t at = base_name(path);  // taken before normalising, read after
+    normalise_table_path(path);
+    EXPECT_EQ(c.path, path);
+    EXPECT_EQ(c.name, path.substr(at));
+  }
+}
