@@ -1,0 +1,105 @@
+// The built program on a pseudo-terminal: single keys without Enter, and the
+// terminal left as it was found.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <sys/wait.h>
+#include <termios.h>
+
+#include "tests/support/dbf_bytes.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string program = SCHEMAKR_PATH;
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+}  // namespace
+
+TEST(TerminalRun, SingleKeysWithoutEnter) {
+  ScopedTempDir dir;
+  write_file("OLD.PRG", "keep");
+  write_file("CUSTOMER.DBF", customer_table());
+  PtyRun run(program, {"schemakr", "CUSTOMER"});
+  ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+  const termios before = run.settings();
+  run.send("OLD.PRG\r");
+  ASSERT_TRUE(run.wait_for("Overwrite? "));
+  ASSERT_TRUE(run.wait_for_key_mode());
+  run.send("n");  // no Enter: the key alone answers, and shows
+  ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+  EXPECT_TRUE(same_settings(before, run.settings()));
+  run.send("NEW.PRG\r");
+  ASSERT_TRUE(run.wait_for("Display Output to Screen? "));
+  ASSERT_TRUE(run.wait_for_key_mode());
+  run.send("Y");
+  const int status = run.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(same_settings(before, run.settings()));
+  const std::string transcript = run.transcript();
+  // The terminal echoes the reply lines; the key at the screen question is
+  // not echoed, only the program's "y" shows.
+  const std::string start = "Enter name of output file: OLD.PRG\n\aFile OLD.PRG already EXISTS!  Overwrite? n\n"
+                            "Enter name of output file: NEW.PRG\nDisplay Output to Screen? y\n* Source File NEW.PRG\n";
+  EXPECT_EQ(start, transcript.substr(0, start.size()));
+  EXPECT_NE(std::string::npos, transcript.find("  REPLACE field_name WITH \"BALANCE\", field_type WITH \"N\", ;\n"));
+  EXPECT_TRUE(transcript.ends_with("* End of Program NEW.PRG *\n*******************************\n\nSCHEMAKR Done!"));
+  EXPECT_EQ("keep", read_file("OLD.PRG"));
+}
+
+TEST(TerminalRun, KeyOfSeveralBytesIsOneKey) {
+  ScopedTempDir dir;
+  write_file("OLD.PRG", "keep");
+  PtyRun run(program, {"schemakr", "GONE"});
+  ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+  run.send("OLD.PRG\r");
+  ASSERT_TRUE(run.wait_for("Overwrite? "));
+  ASSERT_TRUE(run.wait_for_key_mode());
+  run.send("\x1b[A");  // cursor up: no, and nothing of it is left for the reply
+  ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+  run.send("NEW.PRG\r");
+  ASSERT_TRUE(run.wait_for("Display Output to Screen? "));
+  ASSERT_TRUE(run.wait_for_key_mode());
+  run.send("\xC3\xBD");  // a character of two bytes is one key too: no
+  const int status = run.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(file_exists("NEW.PRG"));
+  EXPECT_EQ("keep", read_file("OLD.PRG"));
+  EXPECT_NE(std::string::npos, run.transcript().find("Overwrite? \nEnter name of output file: NEW.PRG\n"
+                                                     "Display Output to Screen? n\n"));
+}
+
+TEST(TerminalRun, SignalAtAKeyRestoresTheTerminal) {
+  struct Case { const char* what; int signal; bool at_overwrite; };
+  const Case cases[] = {{"Ctrl-C at the screen question", SIGINT, false},
+                        {"kill at the overwrite question", SIGTERM, true},
+                        {"hang-up at the screen question", SIGHUP, false},
+                        {"Ctrl-C at the overwrite question", SIGINT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    write_file("OLD.PRG", "keep");
+    PtyRun run(program, {"schemakr", "GONE"});
+    ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+    const termios before = run.settings();
+    run.send(c.at_overwrite ? "OLD.PRG\r" : "NEW.PRG\r");
+    ASSERT_TRUE(run.wait_for(c.at_overwrite ? "Overwrite? " : "Screen? "));
+    ASSERT_TRUE(run.wait_for_key_mode());
+    if (c.signal == SIGINT)
+      run.send("\x03");
+    else
+      ::kill(run.pid(), c.signal);
+    const int status = run.finish();
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(c.signal, WTERMSIG(status));
+    EXPECT_TRUE(same_settings(before, run.settings()));
+    EXPECT_EQ("keep", read_file("OLD.PRG"));
+  }
+}

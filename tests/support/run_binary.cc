@@ -1,0 +1,153 @@
+#include "tests/support/run_binary.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+PipedRun run_piped(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
+                   std::optional<unsigned> open_files) {
+  ::signal(SIGPIPE, SIG_IGN);  // the program may end before it has read all input
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
+  std::vector<char*> argv = argv_of(arguments);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0), ::dup2(out[1], 1), ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (open_files) {
+      const rlimit limit{*open_files, *open_files};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ::execv(path.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]), ::close(out[1]), ::close(err[1]);
+  PipedRun run;
+  std::size_t written = 0;
+  int to_child = in[1];
+  if (input.empty()) ::close(to_child), to_child = -1;
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[3] = {{out[0], static_cast<short>(out_open ? POLLIN : 0), 0},
+                     {err[0], static_cast<short>(err_open ? POLLIN : 0), 0},
+                     {to_child, POLLOUT, 0}};
+    if (::poll(fds, 3, 20000) <= 0) break;
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got <= 0) (i == 0 ? out_open : err_open) = false;
+      else (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
+    }
+    if (to_child >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t put = ::write(to_child, input.data() + written, input.size() - written);
+      if (put > 0) written += static_cast<std::size_t>(put);
+      if (put <= 0 || written == input.size()) ::close(to_child), to_child = -1;
+    }
+  }
+  if (to_child >= 0) ::close(to_child);
+  ::close(out[0]), ::close(err[0]);
+  ::waitpid(pid, &run.status, 0);
+  return run;
+}
+
+PtyRun::PtyRun(const std::string& path, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv = argv_of(arguments);
+  winsize size{25, 80, 0, 0};
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty");
+  if (pid_ == 0) {
+    ::execv(path.c_str(), argv.data());
+    ::_exit(127);
+  }
+}
+
+PtyRun::~PtyRun() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+void PtyRun::read_available(int timeout_ms) {
+  pollfd fd{master_, POLLIN, 0};
+  if (::poll(&fd, 1, timeout_ms) <= 0) return;
+  char buffer[4096];
+  const ssize_t got = ::read(master_, buffer, sizeof buffer);
+  if (got > 0) raw_.append(buffer, static_cast<std::size_t>(got));
+}
+
+bool PtyRun::wait_for(const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const std::size_t at = raw_.find(text, seen_);
+    if (at != std::string::npos) {
+      seen_ = at + text.size();
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    read_available(50);
+  }
+}
+
+bool PtyRun::wait_for_key_mode(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if ((settings().c_lflag & ICANON) == 0) return true;
+    read_available(5);
+  }
+  return false;
+}
+
+void PtyRun::send(const std::string& bytes) {
+  if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("write to pty");
+}
+
+termios PtyRun::settings() const {
+  termios t{};
+  ::tcgetattr(master_, &t);
+  return t;
+}
+
+int PtyRun::finish() {
+  // On Linux the master reads EIO once the program and its terminal are gone.
+  for (;;) {
+    pollfd fd{master_, POLLIN, 0};
+    if (::poll(&fd, 1, 10000) <= 0) break;
+    char buffer[4096];
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    raw_.append(buffer, static_cast<std::size_t>(got));
+  }
+  int status = -1;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
+}
+
+std::string PtyRun::transcript() const {
+  std::string text = raw_;
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+  return text;
+}

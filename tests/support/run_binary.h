@@ -1,0 +1,53 @@
+// Runs the built program as a user would: through pipes, or on a
+// pseudo-terminal driven key by key.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+struct PipedRun {
+  int status = -1;  // as waitpid gives it
+  std::string out;
+  std::string err;
+};
+
+/// Runs `path` with `arguments` (slot 0 included), feeding `input` on standard
+/// input and then closing it. `open_files`, when given, is the limit on open
+/// files for the program.
+PipedRun run_piped(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
+                   std::optional<unsigned> open_files = std::nullopt);
+
+/// The program on a pseudo-terminal with the usual settings (canonical mode,
+/// echo, CR LF output).
+class PtyRun {
+ public:
+  PtyRun(const std::string& path, const std::vector<std::string>& arguments);
+  ~PtyRun();
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  /// Reads until `text` appears after what earlier waits consumed; false on
+  /// timeout.
+  bool wait_for(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  /// Waits until the terminal has left canonical mode, so a key is read as one.
+  bool wait_for_key_mode(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  void send(const std::string& bytes);
+  termios settings() const;
+  /// Reads everything up to the end of the program and returns its status.
+  int finish();
+  pid_t pid() const { return pid_; }
+  /// Everything the program and the terminal showed, CR LF turned into LF.
+  std::string transcript() const;
+
+ private:
+  void read_available(int timeout_ms);
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string raw_;
+  std::size_t seen_ = 0;
+};
