@@ -89,6 +89,19 @@ TEST(RunProgram, OverwriteQuestion) {
   }
 }
 
+TEST(RunProgram, AnyEntryButADirectoryCountsAsExisting) {
+  ScopedTempDir dir;
+  // A link that leads nowhere cannot be opened, yet creating the module
+  // through it would make a file elsewhere: it is asked about like a file.
+  std::filesystem::create_symlink("nowhere", "LINK.PRG");
+  FakeHost person("LINK.PRG\nn" "LINK.PRG\nyn");
+  EXPECT_EQ(0, run(person, {"schemakr", "GONE"}));
+  const std::string asked = "\aFile LINK.PRG already EXISTS!  Overwrite? ";
+  EXPECT_EQ(name_prompt + asked + "n\n" + name_prompt + asked + "y\n" + echo_prompt + "n\n\nSCHEMAKR Done!",
+            person.screen);
+  EXPECT_EQ(empty_module("LINK.PRG"), read_file("nowhere"));
+}
+
 TEST(RunProgram, OutputNameThatCannotBeHad) {
   ScopedTempDir dir;
   std::filesystem::create_directory("ADIR");
