@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "app/usage_screen.h"
@@ -124,7 +125,7 @@ TEST(PipedRun, MoreTablesThanOpenFiles) {
     write_file(name, dbf_table({{"F" + std::to_string(i), 'C', 10, 0}}));
     arguments.push_back(name);
   }
-  const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", 8);
+  const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", {{RLIMIT_NOFILE, 8}});
   EXPECT_EQ(0, exit_status(run));
   EXPECT_EQ("", run.err);
   const std::string module = read_file("OUT.PRG");
@@ -137,4 +138,53 @@ TEST(PipedRun, FullDiskIsAFailure) {
   EXPECT_EQ(1, exit_status(run));
   EXPECT_EQ(name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n", run.out);
   EXPECT_EQ("Unable to open GONE.dbf\nUnable to write output file /dev/full: No space left on device\n", run.err);
+}
+
+TEST(PipedRun, QuotedPatternIsExpandedByTheProgram) {
+  ScopedTempDir dir;
+  write_file("orders.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
+  write_file("CUSTOMER.DBF", customer_table());
+  write_file("ITEMS.DBF", dbf_table({{"ITEMNO", 'C', 10, 0}}));
+  write_file("NOTES.TXT", "not a table");
+  const PipedRun run = run_piped(program, {"schemakr", "*.DBF"}, "OUT.PRG\nn");
+  EXPECT_EQ(0, exit_status(run));
+  EXPECT_EQ("", run.err);
+  const std::string module = read_file("OUT.PRG");
+  const std::size_t customer = module.find("FILE(\"CUSTOMER.dbf\")"), items = module.find("FILE(\"ITEMS.dbf\")"),
+                    orders = module.find("FILE(\"orders.dbf\")");
+  ASSERT_NE(std::string::npos, orders);
+  EXPECT_LT(customer, items);
+  EXPECT_LT(items, orders);
+  EXPECT_EQ(std::string::npos, module.find("NOTES"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST(PipedRun, ArgumentListBeyondMemory) {
+#ifdef UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  ScopedTempDir dir;
+  for (int i = 0; i < 1000; ++i) write_file("T" + std::to_string(i) + ".DBF", "");
+  // A long prefix makes every match entry long: 40 patterns of 1,000 matches
+  // of 4,000 bytes each want 160 MB, far past the limit.
+  std::string prefix;
+  while (prefix.size() < 4000) prefix += "./";
+  std::vector<std::string> arguments{"schemakr"};
+  for (int i = 0; i < 40; ++i) arguments.push_back(prefix + "*.DBF");
+  write_file("OUT.PRG", "keep");
+  const PipedRun run = run_piped(program, arguments, "OUT.PRG\nyn", {{RLIMIT_AS, 96ul << 20}});
+  EXPECT_EQ(255, exit_status(run));
+  EXPECT_EQ("", run.out);
+  EXPECT_EQ("\r\nrun-time error R6008\r\n- not enough space for arguments\r\n", run.err);
+  EXPECT_EQ("keep", read_file("OUT.PRG"));
+  // The same run with room enough gets through to the dialogue.
+  const PipedRun roomy = run_piped(program, {"schemakr", prefix + "T1*.DBF"}, "NEW.PRG\nn", {{RLIMIT_AS, 96ul << 20}});
+  EXPECT_EQ(0, exit_status(roomy));
 }

@@ -24,7 +24,7 @@ std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
 }  // namespace
 
 PipedRun run_piped(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
-                   std::optional<unsigned> open_files) {
+                   const std::vector<Limit>& limits) {
   ::signal(SIGPIPE, SIG_IGN);  // the program may end before it has read all input
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
@@ -33,9 +33,9 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
   if (pid == 0) {
     ::dup2(in[0], 0), ::dup2(out[1], 1), ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (open_files) {
-      const rlimit limit{*open_files, *open_files};
-      ::setrlimit(RLIMIT_NOFILE, &limit);
+    for (const Limit& l : limits) {
+      const rlimit limit{l.value, l.value};
+      ::setrlimit(static_cast<__rlimit_resource>(l.resource), &limit);
     }
     ::execv(path.c_str(), argv.data());
     ::_exit(127);

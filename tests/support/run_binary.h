@@ -16,11 +16,16 @@ struct PipedRun {
   std::string err;
 };
 
+/// A resource limit for the program (RLIMIT_NOFILE, RLIMIT_AS, ...).
+struct Limit {
+  int resource;
+  unsigned long value;
+};
+
 /// Runs `path` with `arguments` (slot 0 included), feeding `input` on standard
-/// input and then closing it. `open_files`, when given, is the limit on open
-/// files for the program.
+/// input and then closing it, under `limits`.
 PipedRun run_piped(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
-                   std::optional<unsigned> open_files = std::nullopt);
+                   const std::vector<Limit>& limits = {});
 
 /// The program on a pseudo-terminal with the usual settings (canonical mode,
 /// echo, CR LF output).

@@ -1,0 +1,84 @@
+#include "app/expand_arguments.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/directory_search.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr std::string_view out_of_memory = "\r\nrun-time error R6008\r\n- not enough space for arguments\r\n";
+
+void add_argument(std::vector<std::string>& list, const std::string& text, bool quoted) {
+  const std::size_t wildcard = text.find_first_of("*?");
+  if (quoted || wildcard == std::string::npos)
+    list.push_back(text);
+  else
+    expand_pattern(text, wildcard, list);
+}
+
+template <typename Each>
+std::optional<std::vector<std::string>> build_list(const std::string& first_slot, std::size_t count, Each each) {
+  try {
+    std::vector<std::string> list;
+    add_argument(list, first_slot, false);
+    for (std::size_t i = 0; i < count; ++i) each(list, i);
+    list.shrink_to_fit();
+    return list;
+  } catch (const std::bad_alloc&) {
+    write_error_handle(out_of_memory);
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string first_slot_text(double version, std::string program_path) {
+  return static_cast<int>(version) == 2 ? "C" : std::move(program_path);
+}
+
+void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vector<std::string>& list) {
+  // The nearest separator before the first wildcard ends the directory prefix.
+  std::size_t separator = std::string::npos;
+  for (std::size_t k = wildcard_at; k-- > 0;) {
+    if (text[k] == '\\' || text[k] == '/' || text[k] == ':') {
+      separator = k;
+      break;
+    }
+  }
+  // A colon can only be a drive designator, in the second byte.
+  if (separator != std::string::npos && text[separator] == ':' && separator != 1) {
+    list.push_back(text);
+    return;
+  }
+  const std::size_t prefix_length = separator == std::string::npos ? 0 : separator + 1;
+  const std::string prefix = text.substr(0, prefix_length);
+
+  DirectorySearch search;
+  std::string name;
+  const std::size_t first = list.size();
+  if (find_first_file(prefix, text.substr(prefix_length), search, name)) {
+    do {
+      if (name != "." && name != "..") list.push_back(prefix + name);
+    } while (find_next_file(search, name));
+  }
+  if (list.size() == first)
+    list.push_back(text);
+  else
+    std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+}
+
+std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
+                                                         const std::vector<SplitArgument>& split) {
+  return build_list(first_slot, split.size(), [&](std::vector<std::string>& list, std::size_t i) {
+    add_argument(list, split[i].text, split[i].quoted);
+  });
+}
+
+std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
+                                                         std::span<char* const> shell_arguments) {
+  return build_list(first_slot, shell_arguments.size(), [&](std::vector<std::string>& list, std::size_t i) {
+    add_argument(list, shell_arguments[i], false);
+  });
+}

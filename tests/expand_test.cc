@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/expand_arguments.h"
+#include "platform/directory_search.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using List = std::vector<std::string>;
+
+List expand_typed(const std::string& tail) {
+  return expand_arguments("/usr/bin/schemakr", split_command_tail(tail)).value();
+}
+
+List expand_shell(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  return expand_arguments("/usr/bin/schemakr", std::span<char* const>(argv.data(), argv.size())).value();
+}
+
+}  // namespace
+
+TEST(WildcardMatch, DosRulesForNames) {
+  struct Case { std::string pattern, name; bool matches; };
+  const Case cases[] = {
+      {"*.DBF", "CUSTOMER.DBF", true}, {"*.DBF", "customer.dbf", true}, {"*.dbf", "A.DBFX", false},
+      {"*", "", true},                  {"A*", "A", true},              {"?.DBF", "A.DBF", true},
+      {"?.DBF", "AB.DBF", false},       {"?.DBF", ".DBF", false},       {"*.*", "README", true},
+      {"*.*", "A.B", true},             {"C*.*", "CUSTOMER", true},     {"C*.*", "DATA", false},
+      {"*A*B*", "xxAyyBzz", true},      {"*A*B", "xxAyyBzz", false},    {"\xC4*", "\xC4x", true},
+      {"\xE4*", "\xC4x", false},        // only ASCII letters fold
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern + " ~ " + c.name);
+    EXPECT_EQ(c.matches, wildcard_match(c.pattern, c.name));
+  }
+}
+
+TEST(ExpandArguments, MatchesSortedBehindThePrefixAsTyped) {
+  ScopedTempDir dir;
+  for (const char* name : {"AB.DBF", "A_1.DBF", "A.DBF", "A1.DBF", "A-B.DBF", "NOTES.TXT", ".HIDDEN.DBF"})
+    write_file(name, "x");
+  std::filesystem::create_directories("sub/DIR.DBF");
+  write_file("sub/ITEMS.DBF", "x");
+  write_file("sub/ORDERS.DBF", "x");
+  write_file("sub/CUSTOMER.DBF", "x");
+  const List sorted{"A-B.DBF", "A.DBF", "A1.DBF", "AB.DBF", "A_1.DBF"};
+  struct Case { std::string tail; List expected; };
+  const Case cases[] = {
+      {"*.DBF", sorted},
+      {"a*.dbf", sorted},
+      {"sub/*.dbf", {"sub/CUSTOMER.DBF", "sub/DIR.DBF", "sub/ITEMS.DBF", "sub/ORDERS.DBF"}},
+      {"./sub/I*", {"./sub/ITEMS.DBF"}},
+      {"sub/*.*", {"sub/CUSTOMER.DBF", "sub/DIR.DBF", "sub/ITEMS.DBF", "sub/ORDERS.DBF"}},
+      // The same pattern twice, and a literal that the pattern matches too.
+      {"A?.DBF A?.DBF", {"A1.DBF", "AB.DBF", "A1.DBF", "AB.DBF"}},
+      {"a1.dbf A?.DBF", {"a1.dbf", "A1.DBF", "AB.DBF"}},
+      {"X A*.TXT Y", {"X", "A*.TXT", "Y"}},       // no match: unchanged
+      {".*", {".*"}},                            // only hidden names and . and ..
+      {"\"*.DBF\" *\"\".DBF", {"*.DBF", "*.DBF"}},  // quoted: no search
+      {"\\\"*.DBF", {"\"*.DBF"}},                // a literal quote protects nothing
+      {"s*/ITEMS.DBF", {"s*/ITEMS.DBF"}},        // wildcard in a directory part
+      {"abc:*.DBF", {"abc:*.DBF"}},              // a colon not in the second byte
+      {"b:*.DBF", {"b:*.DBF"}},                  // no drives here
+      {"sub\\*.DBF", {"sub\\*.DBF"}},
+      {"missing/*.DBF", {"missing/*.DBF"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    List expected{"/usr/bin/schemakr"};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(expected, expand_typed(c.tail));
+  }
+}
+
+TEST(ExpandArguments, ShellWordsAreUnquotedArguments) {
+  ScopedTempDir dir;
+  write_file("customer.dbf", "x");
+  write_file("ORDERS.DBF", "x");
+  // What the shell left alone (quoted, or matching nothing by its own rule)
+  // is expanded here, ignoring case.
+  EXPECT_EQ((List{"/usr/bin/schemakr", "ORDERS.DBF", "customer.dbf", "my file"}),
+            expand_shell({"*.DBF", "my file"}));
+  EXPECT_EQ((List{"/usr/bin/schemakr"}), expand_shell({}));
+}
+
+TEST(FirstSlotText, OldSystemsGetTheLetterC) {
+  EXPECT_EQ("C", first_slot_text(2.11, "/bin/schemakr"));
+  EXPECT_EQ("C", first_slot_text(2.0, "/bin/schemakr"));
+  EXPECT_EQ("/bin/schemakr", first_slot_text(3.30, "/bin/schemakr"));
+  EXPECT_EQ((List{"C", "X"}), expand_arguments("C", split_command_tail("X")).value());
+}
