@@ -40,19 +40,7 @@ bool create_module_file(const std::string& name, ModuleFile& file) {
   return true;
 }
 
-void module_write(ModuleFile& file, std::string_view text) {
-  if (file.error != 0) return;
-  while (!text.empty()) {
-    const void* found = std::memchr(text.data(), '\n', text.size());
-    if (found == nullptr) {
-      file.buffer.append(text);
-      break;
-    }
-    const std::size_t line = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    file.buffer.append(text.data(), line);
-    file.buffer.append("\r\n", 2);
-    text.remove_prefix(line + 1);
-  }
+void module_text_added(ModuleFile& file) {
   if (file.buffer.size() >= write_piece) write_buffer(file);
 }
 

@@ -9,8 +9,9 @@
 /// not it can be read, so that no existing file is emptied unasked.
 bool output_name_exists(const std::string& name);
 
-/// The open module file. Text is collected in `buffer` and written in large
-/// pieces; `error` keeps the first failure (an errno value, 0 for none).
+/// The open module file. The module's text is composed straight into
+/// `buffer`, with CR LF line ends, and written in large pieces; `error` keeps
+/// the first failure (an errno value, 0 for none).
 struct ModuleFile {
   int fd = -1;
   std::string buffer;
@@ -21,9 +22,10 @@ struct ModuleFile {
 /// False when the system refuses; `file` is then left closed.
 bool create_module_file(const std::string& name, ModuleFile& file);
 
-/// Appends `text`, writing every line feed as carriage return and line feed.
-/// After a failed write nothing more is written; the failure is kept.
-void module_write(ModuleFile& file, std::string_view text);
+/// Called after a whole piece of text has been added to `buffer`: writes the
+/// buffer out once it holds 1 MiB or more. After a failed write nothing more
+/// is written; the failure is kept.
+void module_text_added(ModuleFile& file);
 
 /// Writes what is left and closes the file. False when any write or the close
 /// failed.

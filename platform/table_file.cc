@@ -27,25 +27,34 @@ FoldedDirectory read_directory(const std::string& prefix) {
   FoldedDirectory folded;
   DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
   if (dir == nullptr) return folded;
+  std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    folded.groups[fold_case(name)].emplace_back(name);
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   ::closedir(dir);
-  for (auto& [key, names] : folded.groups)
-    if (names.size() > 1) std::sort(names.begin(), names.end());
+  folded.forms.reserve(names.size());
+  for (std::string& name : names) {
+    auto [form, added] = folded.forms.try_emplace(fold_case(name));
+    if (added) {
+      form->second.smallest = std::move(name);
+      continue;
+    }
+    form->second.shared = true;
+    folded.shared_names.insert(form->second.smallest);
+    folded.shared_names.insert(name);
+    if (name < form->second.smallest) form->second.smallest = std::move(name);
+  }
   return folded;
 }
 
 // The name to open in a directory that has been read: the exact name when it
 // is there, else the smallest that differs from it only in case.
 const std::string* choose_name(const FoldedDirectory& dir, const std::string& name) {
-  const auto group = dir.groups.find(fold_case(name));
-  if (group == dir.groups.end()) return nullptr;
-  const auto& names = group->second;
-  if (std::find(names.begin(), names.end(), name) != names.end()) return &name;
-  return &names.front();
+  const auto form = dir.forms.find(fold_case(name));
+  if (form == dir.forms.end()) return nullptr;
+  if (form->second.shared && dir.shared_names.count(name) != 0) return &name;
+  return &form->second.smallest;
 }
 
 }  // namespace

@@ -5,12 +5,19 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-/// The names of one directory, grouped by their lower-cased form; each group
-/// is sorted byte-wise. Read once, the first time a name is not found as typed.
+/// The names of one directory by their lower-cased form: the byte-wise
+/// smallest name of that form, and, for the rare forms that several names
+/// share, all of them. Read once, the first time a name is not found as typed.
 struct FoldedDirectory {
-  std::unordered_map<std::string, std::vector<std::string>> groups;
+  struct Form {
+    std::string smallest;
+    bool shared = false;
+  };
+  std::unordered_map<std::string, Form> forms;
+  std::unordered_set<std::string> shared_names;
 };
 
 /// The directories read so far in this run, by the directory part of the path

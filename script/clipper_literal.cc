@@ -1,10 +1,21 @@
 #include "script/clipper_literal.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
 
-bool control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+constexpr bool control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// For each byte value: may it stand inside a double-quoted literal as it is?
+struct PlainBytes {
+  bool allowed[256];
+  constexpr PlainBytes() : allowed() {
+    for (unsigned c = 0; c < 256; ++c) allowed[c] = !control_byte(static_cast<unsigned char>(c)) && c != '"';
+  }
+  constexpr bool operator[](unsigned char c) const { return allowed[c]; }
+};
+constexpr PlainBytes plain_byte;
 
 // The first of the three delimiters that does not occur in `text`, or 0.
 char free_delimiter(bool has_double, bool has_single, bool has_bracket) {
@@ -66,18 +77,21 @@ void append_expression(std::string& out, std::string_view text) {
 
 bool plain_literal_text(std::string_view value) {
   for (const char c : value)
-    if (c == '"' || control_byte(static_cast<unsigned char>(c))) return false;
+    if (!plain_byte[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
 void append_literal(std::string& out, std::string_view prefix, std::string_view value,
                     std::string_view suffix) {
   if (plain_literal_text(value)) {
-    out += '"';
-    out += prefix;
-    out += value;
-    out += suffix;
-    out += '"';
+    const std::size_t at = out.size();
+    out.resize(at + prefix.size() + value.size() + suffix.size() + 2);
+    char* p = out.data() + at;
+    *p++ = '"';
+    p = std::copy(prefix.begin(), prefix.end(), p);
+    p = std::copy(value.begin(), value.end(), p);
+    p = std::copy(suffix.begin(), suffix.end(), p);
+    *p = '"';
     return;
   }
   std::string whole;

@@ -15,7 +15,7 @@ struct OutputChannel {
   ModuleFile module_file;
   bool echo = false;
   std::function<void(std::string_view)> screen;
-  std::string group;  // the group being written; kept only to reuse its room
+  std::string group;  // room for the screen copy of a group, reused
 };
 
 /// The header comment: 8 lines.

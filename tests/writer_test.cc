@@ -146,24 +146,38 @@ TEST(ModuleWriter, EchoShowsEachGroupAfterTheFileGotIt) {
   EXPECT_TRUE(none.empty());
 }
 
-TEST(ModuleFile, LineFeedsBecomeCarriageReturnLineFeed) {
+TEST(ModuleWriter, LineFeedInAValueStillEndsALineWithCarriageReturn) {
+  ScopedTempDir dir;
+  OutputChannel channel;
+  ASSERT_TRUE(create_module_file("OUT.PRG", channel.module_file));
+  write_script_header(channel, "A\nB", "07/04/90");
+  ASSERT_TRUE(finish_script(channel, "C\n"));
+  const std::string module = read_file("OUT.PRG");
+  EXPECT_TRUE(module.starts_with("* Source File A\r\nB\r\n*\r\n"));
+  EXPECT_TRUE(module.ends_with("* End of Program C\r\n *\r\n*******************************\r\n"));
+  EXPECT_EQ(std::string::npos, module.find("\x1A"));
+}
+
+TEST(ModuleFile, EmptiedOnCreationAndWrittenInLargePieces) {
   ScopedTempDir dir;
   write_file("OLD.PRG", std::string(5000, 'x'));
   ModuleFile file;
   ASSERT_TRUE(create_module_file("OLD.PRG", file));
-  module_write(file, "a\nb\n\nc");
-  module_write(file, std::string(3 * 1024 * 1024, 'y') + "\n");
+  EXPECT_EQ("", read_file("OLD.PRG"));
+  for (int i = 0; i < 3000; ++i) {
+    file.buffer += std::string(1000, 'y') + "\r\n";
+    module_text_added(file);
+  }
+  EXPECT_GE(read_file("OLD.PRG").size(), 2u * 1024 * 1024);  // written before the close
   ASSERT_TRUE(close_module_file(file));
-  const std::string bytes = read_file("OLD.PRG");
-  EXPECT_EQ("a\r\nb\r\n\r\nc", bytes.substr(0, 9));
-  EXPECT_EQ(9 + 3 * 1024 * 1024 + 2u, bytes.size());  // the old text is gone
-  EXPECT_EQ("y\r\n", bytes.substr(bytes.size() - 3));
+  EXPECT_EQ(3000u * 1002, read_file("OLD.PRG").size());
 }
 
 TEST(ModuleFile, FailedWritesAreReported) {
   ModuleFile file;
   ASSERT_TRUE(create_module_file("/dev/full", file));
-  module_write(file, "x\n");
+  file.buffer = "x\r\n";
+  module_text_added(file);
   EXPECT_FALSE(close_module_file(file));
   EXPECT_EQ(ENOSPC, file.error);
 }
