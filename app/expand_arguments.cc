@@ -10,12 +10,18 @@ namespace {
 
 constexpr std::string_view out_of_memory = "\r\nrun-time error R6008\r\n- not enough space for arguments\r\n";
 
-void add_argument(std::vector<std::string>& list, const std::string& text, bool quoted) {
-  const std::size_t wildcard = text.find_first_of("*?");
-  if (quoted || wildcard == std::string::npos)
-    list.push_back(text);
+std::size_t first_wildcard(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '*' || text[i] == '?') return i;
+  return std::string_view::npos;
+}
+
+void add_argument(std::vector<std::string>& list, std::string_view text, bool quoted) {
+  const std::size_t wildcard = quoted ? std::string_view::npos : first_wildcard(text);
+  if (wildcard == std::string_view::npos)
+    list.emplace_back(text);
   else
-    expand_pattern(text, wildcard, list);
+    expand_pattern(std::string(text), wildcard, list);
 }
 
 template <typename Each>

@@ -1,8 +1,9 @@
 #include "app/table_path.h"
 
 std::size_t base_name(std::string_view text) {
-  const std::size_t separator = text.find_last_of("\\/");
-  return separator == std::string_view::npos ? 0 : separator + 1;
+  std::size_t at = text.size();
+  while (at > 0 && text[at - 1] != '\\' && text[at - 1] != '/') --at;
+  return at;
 }
 
 void normalise_table_path(std::string& path) {

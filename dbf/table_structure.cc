@@ -1,6 +1,5 @@
 #include "dbf/table_structure.h"
 
-#include <cstring>
 #include <new>
 
 namespace {
@@ -10,9 +9,8 @@ unsigned header_length(const unsigned char* header) {
 }
 
 FieldDescriptor decode_descriptor(const unsigned char* bytes) {
-  const void* zero = std::memchr(bytes, 0, name_width);
-  const std::size_t name_length =
-      zero == nullptr ? name_width : static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes);
+  std::size_t name_length = 0;
+  while (name_length < name_width && bytes[name_length] != 0) ++name_length;
   return FieldDescriptor{std::string(reinterpret_cast<const char*>(bytes), name_length), bytes[type_offset],
                          bytes[length_offset], bytes[decimals_offset]};
 }

@@ -2,6 +2,8 @@
 // buffered writing with the module's CR LF line ends.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,11 +12,14 @@
 bool output_name_exists(const std::string& name);
 
 /// The open module file. The module's text is composed straight into
-/// `buffer`, with CR LF line ends, and written in large pieces; `error` keeps
-/// the first failure (an errno value, 0 for none).
+/// `buffer`, with CR LF line ends, and written in large pieces; `used` bytes
+/// of it are text not yet written. `error` keeps the first failure (an errno
+/// value, 0 for none).
 struct ModuleFile {
   int fd = -1;
-  std::string buffer;
+  std::unique_ptr<char[]> buffer;
+  std::size_t used = 0;
+  std::size_t capacity = 0;
   int error = 0;
 };
 
@@ -22,14 +27,29 @@ struct ModuleFile {
 /// False when the system refuses; `file` is then left closed.
 bool create_module_file(const std::string& name, ModuleFile& file);
 
-/// Called after a whole piece of text has been added to `buffer`: writes the
-/// buffer out once it holds 1 MiB or more. After a failed write nothing more
-/// is written; the failure is kept.
-void module_text_added(ModuleFile& file);
+/// Room for at least `size` more bytes behind the text not yet written; the
+/// text gathered so far is written out first when the room would not fit in
+/// the 1 MiB buffer. Text put there counts once `module_text_added` is called.
+/// After a failed write nothing more is written; the failure is kept.
+inline char* module_room(ModuleFile& file, std::size_t size);
+
+/// The way of module_room when the buffer has no room left.
+char* module_room_after_writing(ModuleFile& file, std::size_t size);
+
+/// The text up to `end`, a position in the room, is added.
+void module_text_added(ModuleFile& file, const char* end);
+
+/// The text added and not yet written.
+std::string_view module_pending_text(const ModuleFile& file);
 
 /// Writes what is left and closes the file. False when any write or the close
 /// failed.
 bool close_module_file(ModuleFile& file);
+
+inline char* module_room(ModuleFile& file, std::size_t size) {
+  if (file.capacity - file.used >= size) return file.buffer.get() + file.used;
+  return module_room_after_writing(file, size);
+}
 
 /// The system's description of an errno value.
 std::string describe_error(int error);

@@ -1,7 +1,8 @@
 #include "platform/table_file.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,11 +12,19 @@
 
 namespace {
 
-std::string fold_case(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::uint64_t folded_hash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(fold(c))) * 1099511628211ull;
+  return hash;
+}
+
+bool same_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
 }
 
 int open_exact(const std::string& path) {
@@ -27,34 +36,38 @@ FoldedDirectory read_directory(const std::string& prefix) {
   FoldedDirectory folded;
   DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
   if (dir == nullptr) return folded;
-  std::vector<std::string> names;
+  std::vector<std::uint32_t> offsets;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name == "." || name == "..") continue;
+    offsets.push_back(static_cast<std::uint32_t>(folded.names.size()));
+    folded.names.append(name).push_back('\0');
   }
   ::closedir(dir);
-  folded.forms.reserve(names.size());
-  for (std::string& name : names) {
-    auto [form, added] = folded.forms.try_emplace(fold_case(name));
-    if (added) {
-      form->second.smallest = std::move(name);
-      continue;
-    }
-    form->second.shared = true;
-    folded.shared_names.insert(form->second.smallest);
-    folded.shared_names.insert(name);
-    if (name < form->second.smallest) form->second.smallest = std::move(name);
+  std::size_t size = 16;
+  while (size < 2 * offsets.size()) size *= 2;
+  folded.slots.assign(size, 0);
+  for (const std::uint32_t offset : offsets) {
+    std::size_t slot = folded_hash(folded.names.c_str() + offset) & (size - 1);
+    while (folded.slots[slot] != 0) slot = (slot + 1) & (size - 1);
+    folded.slots[slot] = offset + 1;
   }
   return folded;
 }
 
 // The name to open in a directory that has been read: the exact name when it
-// is there, else the smallest that differs from it only in case.
-const std::string* choose_name(const FoldedDirectory& dir, const std::string& name) {
-  const auto form = dir.forms.find(fold_case(name));
-  if (form == dir.forms.end()) return nullptr;
-  if (form->second.shared && dir.shared_names.count(name) != 0) return &name;
-  return &form->second.smallest;
+// is there, else the byte-wise smallest that differs from it only in case.
+std::optional<std::string_view> choose_name(const FoldedDirectory& dir, std::string_view name) {
+  if (dir.slots.empty()) return std::nullopt;
+  const std::size_t mask = dir.slots.size() - 1;
+  std::optional<std::string_view> smallest;
+  for (std::size_t slot = folded_hash(name) & mask; dir.slots[slot] != 0; slot = (slot + 1) & mask) {
+    const std::string_view candidate = dir.names.c_str() + (dir.slots[slot] - 1);
+    if (!same_folded(candidate, name)) continue;
+    if (candidate == name) return candidate;
+    if (!smallest || candidate < *smallest) smallest = candidate;
+  }
+  return smallest;
 }
 
 }  // namespace
@@ -73,9 +86,10 @@ int open_table_file(const std::string& path, TableFileIndex& index) {
   }
   // Once a directory has been read, its index answers at once; a name it does
   // not know is still tried as given, for a file made since.
-  const std::string* chosen = choose_name(known->second, name);
-  const int fd = open_exact(chosen == nullptr ? path : prefix + *chosen);
-  if (fd < 0 && chosen != nullptr && errno == ENOENT && *chosen != name) return open_exact(path);
+  const std::optional<std::string_view> chosen = choose_name(known->second, name);
+  if (!chosen) return open_exact(path);
+  const int fd = open_exact(prefix.append(*chosen));
+  if (fd < 0 && errno == ENOENT && *chosen != name) return open_exact(path);
   return fd;
 }
 

@@ -3,21 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-/// The names of one directory by their lower-cased form: the byte-wise
-/// smallest name of that form, and, for the rare forms that several names
-/// share, all of them. Read once, the first time a name is not found as typed.
+/// The names of one directory, found by their lower-cased form: a hash
+/// table over one block of names. Read once, the first time a name is not
+/// found as typed.
 struct FoldedDirectory {
-  struct Form {
-    std::string smallest;
-    bool shared = false;
-  };
-  std::unordered_map<std::string, Form> forms;
-  std::unordered_set<std::string> shared_names;
+  std::string names;                 // every name as stored, each ended by a zero byte
+  std::vector<std::uint32_t> slots;  // 1 + the offset of a name in `names`; 0 for none
 };
 
 /// The directories read so far in this run, by the directory part of the path

@@ -7,15 +7,6 @@ namespace {
 
 constexpr bool control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// For each byte value: may it stand inside a double-quoted literal as it is?
-struct PlainBytes {
-  bool allowed[256];
-  constexpr PlainBytes() : allowed() {
-    for (unsigned c = 0; c < 256; ++c) allowed[c] = !control_byte(static_cast<unsigned char>(c)) && c != '"';
-  }
-  constexpr bool operator[](unsigned char c) const { return allowed[c]; }
-};
-constexpr PlainBytes plain_byte;
 
 // The first of the three delimiters that does not occur in `text`, or 0.
 char free_delimiter(bool has_double, bool has_single, bool has_bracket) {
@@ -77,7 +68,7 @@ void append_expression(std::string& out, std::string_view text) {
 
 bool plain_literal_text(std::string_view value) {
   for (const char c : value)
-    if (!plain_byte[static_cast<unsigned char>(c)]) return false;
+    if (!plain_literal_byte(static_cast<unsigned char>(c))) return false;
   return true;
 }
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
-/// True when `value` can stand between double quotes as it is: it holds no
+/// True when the byte `c` can stand between double quotes as it is: it is no
 /// double quote and no control byte (0x00 to 0x1F, 0x7F).
+constexpr bool plain_literal_byte(unsigned char c) { return c >= 0x20 && c != 0x7F && c != '"'; }
+
+/// True when every byte of `value` can stand between double quotes as it is.
 bool plain_literal_text(std::string_view value);
 
 /// Appends a Clipper expression whose value is `prefix`, `value` and `suffix`

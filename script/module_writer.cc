@@ -32,129 +32,137 @@ struct NumberTexts {
 };
 const NumberTexts numbers;
 
-// The bounded text of one field's group is written through a cursor into
-// room made for it at the end of the buffer, which is then cut to what was
-// written: a table of thousands of fields costs no more than plain copying.
-class FieldText {
+// The most bytes a literal of `size` bytes can take: CHR(nnn) and a joining
+// " + " for every byte, or two quotes around nothing.
+constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
+
+// One group of lines, written into room at the end of the module's buffer
+// that is large enough for anything the group can hold, so that no piece
+// needs a check of its own.
+class Group {
  public:
-  FieldText(std::string& out, std::size_t bound) : out_(out) {
-    const std::size_t at = out.size();
-    out.resize(at + bound);
-    end_ = out.data() + at;
-  }
+  Group(OutputChannel& channel, std::size_t bound)
+      : channel_(channel), start_(module_room(channel.module_file, bound)), end_(start_) {}
+
   void put(std::string_view text) {
     std::memcpy(end_, text.data(), text.size());
     end_ += text.size();
   }
   void put_number(std::uint8_t value) { put(std::string_view(numbers.digits[value], numbers.length[value])); }
-  void put_literal(std::string_view value) {
-    if (plain_literal_text(value)) {
-      put("\"");
-      put(value);
-      put("\"");
-    } else {
-      std::string expression;
-      append_literal(expression, "", value);
-      put(expression);
+
+  // A value written as it is, but for a line feed, which still ends a line
+  // the module's way. Needs twice the value's size.
+  void put_text(std::string_view value) {
+    for (const char c : value) {
+      if (c == '\n') *end_++ = '\r';
+      *end_++ = c;
     }
   }
-  void finish() { out_.resize(static_cast<std::size_t>(end_ - out_.data())); }
+
+  // A string literal of `prefix`, `value` and `suffix`, the program's own
+  // plain texts around a value from outside. Needs literal_bound of their
+  // joined size.
+  void put_literal(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
+    char* const begin = end_;
+    *end_++ = '"';
+    put(prefix);
+    for (const char c : value) {
+      if (!plain_literal_byte(static_cast<unsigned char>(c))) {
+        end_ = begin;
+        std::string expression;
+        append_literal(expression, prefix, value, suffix);
+        put(expression);
+        return;
+      }
+      *end_++ = c;
+    }
+    put(suffix);
+    *end_++ = '"';
+  }
+
+  std::string_view text() const { return std::string_view(start_, static_cast<std::size_t>(end_ - start_)); }
+
+  // The group has gone to the file; with echo on (and `shown_now`) it now
+  // goes to the screen.
+  void finish(bool shown_now = true) {
+    module_text_added(channel_.module_file, end_);
+    if (channel_.echo && shown_now) show(channel_, text());
+  }
+
+  static void show(OutputChannel& channel, std::string_view text) {
+    std::string& shown = channel.group;
+    shown.clear();
+    for (std::size_t at; (at = text.find("\r\n")) != std::string_view::npos; text.remove_prefix(at + 2))
+      shown.append(text.substr(0, at)).append("\n");
+    shown.append(text);
+    channel.screen(shown);
+  }
 
  private:
-  std::string& out_;
+  OutputChannel& channel_;
+  char* const start_;
   char* end_;
 };
-
-// The most bytes a literal of `size` bytes can take: CHR(nnn) and a joining
-// " + " for every byte, or two quotes around nothing.
-constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
-
-// A value written as it is; a line feed in it still ends a line the module's
-// way.
-void append_text(std::string& out, std::string_view value) {
-  for (std::size_t at; (at = value.find('\n')) != std::string_view::npos; value.remove_prefix(at + 1))
-    out.append(value.substr(0, at)).append("\r\n");
-  out.append(value);
-}
-
-void show(OutputChannel& channel, std::string_view group) {
-  std::string& shown = channel.group;
-  shown.clear();
-  for (std::size_t at; (at = group.find("\r\n")) != std::string_view::npos; group.remove_prefix(at + 2))
-    shown.append(group.substr(0, at)).append("\n");
-  shown.append(group);
-  channel.screen(shown);
-}
-
-// Ends a group that began at `start` in the buffer: it has gone to the file;
-// with echo on it now goes to the screen.
-void end_group(OutputChannel& channel, std::size_t start) {
-  if (channel.echo) show(channel, std::string_view(channel.module_file.buffer).substr(start));
-  module_text_added(channel.module_file);
-}
 
 }  // namespace
 
 void write_script_header(OutputChannel& channel, std::string_view program_name, std::string_view date_text) {
-  std::string& out = channel.module_file.buffer;
-  const std::size_t start = out.size();
-  out += header_texts[0];
-  append_text(out, program_name);
-  out += "\r\n*\r\n";
-  out += header_texts[1];
-  out += date_text;
-  out += "\r\n";
-  out += header_texts[2];
-  out += header_texts[3];
-  out += header_texts[4];
-  end_group(channel, start);
+  Group group(channel, 256 + 2 * program_name.size() + date_text.size());
+  group.put(header_texts[0]);
+  group.put_text(program_name);
+  group.put("\r\n*\r\n");
+  group.put(header_texts[1]);
+  group.put(date_text);
+  group.put("\r\n");
+  group.put(header_texts[2]);
+  group.put(header_texts[3]);
+  group.put(header_texts[4]);
+  group.finish();
 }
 
 void write_table_block(OutputChannel& channel, std::string_view table_name, const TableStructure& structure) {
-  std::string& out = channel.module_file.buffer;
-  std::size_t start = out.size();
-  out += "IF .NOT. FILE(";
-  append_literal(out, "", table_name);
-  out += ")\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY ";
-  append_literal(out, "Creating ", table_name);
-  out += "\r\n  CREATE tmpfile\r\n  USE tmpfile\r\n";
-  end_group(channel, start);
+  const std::size_t name_bound = literal_bound(table_name.size() + 20);
+  Group opening(channel, 128 + 2 * name_bound);
+  opening.put("IF .NOT. FILE(");
+  opening.put_literal("", table_name);
+  opening.put(")\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY ");
+  opening.put_literal("Creating ", table_name);
+  opening.put("\r\n  CREATE tmpfile\r\n  USE tmpfile\r\n");
+  opening.finish();
 
   for (const FieldDescriptor& field : structure.fields) {
-    start = out.size();
     const char type = static_cast<char>(field.type);
-    FieldText text(out, 128 + literal_bound(field.name.size()) + literal_bound(1));
-    text.put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
-    text.put_literal(field.name);
-    text.put(", field_type WITH ");
-    text.put_literal(std::string_view(&type, 1));
-    text.put(", ;\r\n          field_len WITH ");
-    text.put_number(field.length);
-    text.put(", field_dec WITH ");
-    text.put_number(field.decimals);
-    text.put("\r\n");
-    text.finish();
-    end_group(channel, start);
+    Group lines(channel, 128 + literal_bound(field.name.size()) + literal_bound(1));
+    lines.put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
+    lines.put_literal("", field.name);
+    lines.put(", field_type WITH ");
+    lines.put_literal("", std::string_view(&type, 1));
+    lines.put(", ;\r\n          field_len WITH ");
+    lines.put_number(field.length);
+    lines.put(", field_dec WITH ");
+    lines.put_number(field.decimals);
+    lines.put("\r\n");
+    lines.finish();
   }
 
-  start = out.size();
-  out += "  USE\r\n  file = ";
-  append_literal(out, "", table_name);
-  out += "\r\n  CREATE &file. FROM tmpfile\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY ";
-  append_literal(out, "File ", table_name, " Created ...");
-  out += "\r\n  ERASE tmpfile.dbf\r\nENDIF\r\n*\r\n";
-  end_group(channel, start);
+  Group closing(channel, 192 + 2 * name_bound);
+  closing.put("  USE\r\n  file = ");
+  closing.put_literal("", table_name);
+  closing.put("\r\n  CREATE &file. FROM tmpfile\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY ");
+  closing.put_literal("File ", table_name, " Created ...");
+  closing.put("\r\n  ERASE tmpfile.dbf\r\nENDIF\r\n*\r\n");
+  closing.finish();
 }
 
 bool finish_script(OutputChannel& channel, std::string_view program_name) {
-  std::string& out = channel.module_file.buffer;
-  const std::size_t start = out.size();
-  out += "RETURN\r\n*\r\n*\r\n*******************************\r\n* End of Program ";
-  append_text(out, program_name);
-  out += " *\r\n*******************************\r\n";
+  Group trailer(channel, 256 + 2 * program_name.size());
+  trailer.put("RETURN\r\n*\r\n*\r\n*******************************\r\n* End of Program ");
+  trailer.put_text(program_name);
+  trailer.put(" *\r\n*******************************\r\n");
   // The trailer is shown only once the file is closed.
-  const std::string trailer = out.substr(start);
+  const std::string text(trailer.text());
+  trailer.finish(false);
   const bool written = close_module_file(channel.module_file);
-  if (channel.echo) show(channel, trailer);
+  if (channel.echo) Group::show(channel, text);
   return written;
 }

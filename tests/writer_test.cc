@@ -48,7 +48,7 @@ std::string write_module(const std::vector<std::pair<std::string, TableStructure
     const bool closed = channel.module_file.fd < 0;
     std::string crlf(group);
     for (std::size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2) crlf.insert(at, "\r");
-    const std::string& pending = channel.module_file.buffer;
+    const std::string_view pending = module_pending_text(channel.module_file);
     if (!closed) {
       EXPECT_TRUE(pending.ends_with(crlf)) << group;
     }
@@ -164,11 +164,13 @@ TEST(ModuleFile, EmptiedOnCreationAndWrittenInLargePieces) {
   ModuleFile file;
   ASSERT_TRUE(create_module_file("OLD.PRG", file));
   EXPECT_EQ("", read_file("OLD.PRG"));
+  const std::string line = std::string(1000, 'y') + "\r\n";
   for (int i = 0; i < 3000; ++i) {
-    file.buffer += std::string(1000, 'y') + "\r\n";
-    module_text_added(file);
+    char* room = module_room(file, line.size());
+    module_text_added(file, std::copy(line.begin(), line.end(), room));
   }
-  EXPECT_GE(read_file("OLD.PRG").size(), 2u * 1024 * 1024);  // written before the close
+  EXPECT_GE(read_file("OLD.PRG").size(), 2u * 1000 * 1000);  // written before the close
+  EXPECT_LE(module_pending_text(file).size(), 1024u * 1024);
   ASSERT_TRUE(close_module_file(file));
   EXPECT_EQ(3000u * 1002, read_file("OLD.PRG").size());
 }
@@ -176,8 +178,8 @@ TEST(ModuleFile, EmptiedOnCreationAndWrittenInLargePieces) {
 TEST(ModuleFile, FailedWritesAreReported) {
   ModuleFile file;
   ASSERT_TRUE(create_module_file("/dev/full", file));
-  file.buffer = "x\r\n";
-  module_text_added(file);
+  char* room = module_room(file, 3);
+  module_text_added(file, std::copy_n("x\r\n", 3, room));
   EXPECT_FALSE(close_module_file(file));
   EXPECT_EQ(ENOSPC, file.error);
 }
