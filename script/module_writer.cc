@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
+#include <algorithm>
 
 #include "script/clipper_literal.h"
 
@@ -44,10 +44,7 @@ class Group {
   Group(OutputChannel& channel, std::size_t bound)
       : channel_(channel), start_(module_room(channel.module_file, bound)), end_(start_) {}
 
-  void put(std::string_view text) {
-    std::memcpy(end_, text.data(), text.size());
-    end_ += text.size();
-  }
+  void put(std::string_view text) { end_ = std::copy(text.begin(), text.end(), end_); }
   void put_number(std::uint8_t value) { put(std::string_view(numbers.digits[value], numbers.length[value])); }
 
   // A value written as it is, but for a line feed, which still ends a line

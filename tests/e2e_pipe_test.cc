@@ -117,29 +117,6 @@ TEST(PipedRun, UsageScreenAndExitStatus) {
   EXPECT_EQ("", run.err);
 }
 
-TEST(PipedRun, MoreTablesThanOpenFiles) {
-  ScopedTempDir dir;
-  std::vector<std::string> arguments{"schemakr"};
-  for (int i = 0; i < 60; ++i) {
-    const std::string name = "T" + std::to_string(100 + i) + ".DBF";
-    write_file(name, dbf_table({{"F" + std::to_string(i), 'C', 10, 0}}));
-    arguments.push_back(name);
-  }
-  const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", {{RLIMIT_NOFILE, 8}});
-  EXPECT_EQ(0, exit_status(run));
-  EXPECT_EQ("", run.err);
-  const std::string module = read_file("OUT.PRG");
-  for (int i = 0; i < 60; ++i)
-    EXPECT_NE(std::string::npos, module.find("FILE(\"T" + std::to_string(100 + i) + ".dbf\")")) << i;
-}
-
-TEST(PipedRun, FullDiskIsAFailure) {
-  const PipedRun run = run_piped(program, {"schemakr", "GONE"}, "/dev/full\nyn");
-  EXPECT_EQ(1, exit_status(run));
-  EXPECT_EQ(name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n", run.out);
-  EXPECT_EQ("Unable to open GONE.dbf\nUnable to write output file /dev/full: No space left on device\n", run.err);
-}
-
 TEST(PipedRun, QuotedPatternIsExpandedByTheProgram) {
   ScopedTempDir dir;
   write_file("orders.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
@@ -179,12 +156,12 @@ TEST(PipedRun, ArgumentListBeyondMemory) {
   std::vector<std::string> arguments{"schemakr"};
   for (int i = 0; i < 40; ++i) arguments.push_back(prefix + "*.DBF");
   write_file("OUT.PRG", "keep");
-  const PipedRun run = run_piped(program, arguments, "OUT.PRG\nyn", {{RLIMIT_AS, 96ul << 20}});
+  const PipedRun run = run_piped(program, arguments, "OUT.PRG\nyn", {.limits = {{RLIMIT_AS, 96ul << 20}}});
   EXPECT_EQ(255, exit_status(run));
   EXPECT_EQ("", run.out);
   EXPECT_EQ("\r\nrun-time error R6008\r\n- not enough space for arguments\r\n", run.err);
   EXPECT_EQ("keep", read_file("OUT.PRG"));
   // The same run with room enough gets through to the dialogue.
-  const PipedRun roomy = run_piped(program, {"schemakr", prefix + "T1*.DBF"}, "NEW.PRG\nn", {{RLIMIT_AS, 96ul << 20}});
+  const PipedRun roomy = run_piped(program, {"schemakr", prefix + "T1*.DBF"}, "NEW.PRG\nn", {.limits = {{RLIMIT_AS, 96ul << 20}}});
   EXPECT_EQ(0, exit_status(roomy));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <sys/wait.h>
@@ -77,29 +78,33 @@ TEST(TerminalRun, KeyOfSeveralBytesIsOneKey) {
 }
 
 TEST(TerminalRun, SignalAtAKeyRestoresTheTerminal) {
-  struct Case { const char* what; int signal; bool at_overwrite; };
-  const Case cases[] = {{"Ctrl-C at the screen question", SIGINT, false},
-                        {"kill at the overwrite question", SIGTERM, true},
-                        {"hang-up at the screen question", SIGHUP, false},
-                        {"Ctrl-C at the overwrite question", SIGINT, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScopedTempDir dir;
-    write_file("OLD.PRG", "keep");
-    PtyRun run(program, {"schemakr", "GONE"});
-    ASSERT_TRUE(run.wait_for("Enter name of output file: "));
-    const termios before = run.settings();
-    run.send(c.at_overwrite ? "OLD.PRG\r" : "NEW.PRG\r");
-    ASSERT_TRUE(run.wait_for(c.at_overwrite ? "Overwrite? " : "Screen? "));
-    ASSERT_TRUE(run.wait_for_key_mode());
-    if (c.signal == SIGINT)
-      run.send("\x03");
-    else
-      ::kill(run.pid(), c.signal);
-    const int status = run.finish();
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(c.signal, WTERMSIG(status));
-    EXPECT_TRUE(same_settings(before, run.settings()));
-    EXPECT_EQ("keep", read_file("OLD.PRG"));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const bool at_overwrite : {true, false}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (at_overwrite ? " at the overwrite question" : " at the screen question"));
+      ScopedTempDir dir;
+      write_file("OLD.PRG", "keep");
+      write_file("CUSTOMER.DBF", customer_table());
+      PtyRun run(program, {"schemakr", "CUSTOMER"});
+      ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+      const termios before = run.settings();
+      run.send(at_overwrite ? "OLD.PRG\r" : "NEW.PRG\r");
+      ASSERT_TRUE(run.wait_for(at_overwrite ? "Overwrite? " : "Screen? "));
+      ASSERT_TRUE(run.wait_for_key_mode());
+      if (signal == SIGINT)
+        run.send("\x03");  // Ctrl-C, as the terminal sends it
+      else
+        ::kill(run.pid(), signal);
+      const int status = run.finish();
+      EXPECT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(signal, WTERMSIG(status));
+      EXPECT_TRUE(same_settings(before, run.settings()));
+      EXPECT_EQ("keep", read_file("OLD.PRG"));
+      EXPECT_EQ(customer_table(), read_file("CUSTOMER.DBF"));
+      // At the screen question the module has been created, and is still empty.
+      EXPECT_EQ(!at_overwrite, file_exists("NEW.PRG"));
+      if (!at_overwrite) {
+        EXPECT_EQ("", read_file("NEW.PRG"));
+      }
+    }
   }
 }

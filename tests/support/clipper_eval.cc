@@ -1,6 +1,6 @@
 #include "tests/support/clipper_eval.h"
 
-std::optional<std::string> evaluate_clipper_string(std::string_view text) {
+std::optional<std::string> evaluate_clipper_prefix(std::string_view text, std::size_t& consumed) {
   std::string value;
   std::size_t at = 0;
   for (;;) {
@@ -26,8 +26,17 @@ std::optional<std::string> evaluate_clipper_string(std::string_view text) {
     } else {
       return std::nullopt;
     }
-    if (at == text.size()) return value;
-    if (text.substr(at, 3) != " + ") return std::nullopt;
+    if (text.substr(at, 3) != " + ") {
+      consumed = at;
+      return value;
+    }
     at += 3;
   }
+}
+
+std::optional<std::string> evaluate_clipper_string(std::string_view expression) {
+  std::size_t consumed = 0;
+  std::optional<std::string> value = evaluate_clipper_prefix(expression, consumed);
+  if (!value || consumed != expression.size()) return std::nullopt;
+  return value;
 }

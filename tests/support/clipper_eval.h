@@ -2,8 +2,14 @@
 // "...", '...' or [...], CHR(n), joined with " + ". Nothing for any other text.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+/// The value of the whole of `expression`.
 std::optional<std::string> evaluate_clipper_string(std::string_view expression);
+
+/// The value of the expression at the start of `text`; `consumed` tells how
+/// many bytes it took. The expression ends where no " + " follows a piece.
+std::optional<std::string> evaluate_clipper_prefix(std::string_view text, std::size_t& consumed);

@@ -24,7 +24,7 @@ std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
 }  // namespace
 
 PipedRun run_piped(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
-                   const std::vector<Limit>& limits) {
+                   const RunOptions& options) {
   ::signal(SIGPIPE, SIG_IGN);  // the program may end before it has read all input
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
@@ -33,7 +33,8 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
   if (pid == 0) {
     ::dup2(in[0], 0), ::dup2(out[1], 1), ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    for (const Limit& l : limits) {
+    if (options.no_standard_input) ::close(0);
+    for (const Limit& l : options.limits) {
       const rlimit limit{l.value, l.value};
       ::setrlimit(static_cast<__rlimit_resource>(l.resource), &limit);
     }
@@ -44,12 +45,13 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
   PipedRun run;
   std::size_t written = 0;
   int to_child = in[1];
-  if (input.empty()) ::close(to_child), to_child = -1;
+  if (input.empty() && !options.at_first_prompt) ::close(to_child), to_child = -1;
+  bool waiting_for_prompt = static_cast<bool>(options.at_first_prompt);
   bool out_open = true, err_open = true;
   while (out_open || err_open) {
     pollfd fds[3] = {{out[0], static_cast<short>(out_open ? POLLIN : 0), 0},
                      {err[0], static_cast<short>(err_open ? POLLIN : 0), 0},
-                     {to_child, POLLOUT, 0}};
+                     {waiting_for_prompt ? -1 : to_child, POLLOUT, 0}};
     if (::poll(fds, 3, 20000) <= 0) break;
     char buffer[65536];
     for (int i = 0; i < 2; ++i) {
@@ -58,7 +60,13 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       if (got <= 0) (i == 0 ? out_open : err_open) = false;
       else (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
     }
-    if (to_child >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+    if (waiting_for_prompt && run.out.find("Enter name of output file: ") != std::string::npos) {
+      options.at_first_prompt();
+      waiting_for_prompt = false;
+      if (input.empty()) ::close(to_child), to_child = -1;
+      continue;
+    }
+    if (to_child >= 0 && !waiting_for_prompt && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t put = ::write(to_child, input.data() + written, input.size() - written);
       if (put > 0) written += static_cast<std::size_t>(put);
       if (put <= 0 || written == input.size()) ::close(to_child), to_child = -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +23,17 @@ struct Limit {
   unsigned long value;
 };
 
+struct RunOptions {
+  std::vector<Limit> limits = {};
+  bool no_standard_input = false;  // the program starts with descriptor 0 closed
+  /// Called once the first prompt has appeared, before any input is sent.
+  std::function<void()> at_first_prompt = {};
+};
+
 /// Runs `path` with `arguments` (slot 0 included), feeding `input` on standard
-/// input and then closing it, under `limits`.
+/// input and then closing it.
 PipedRun run_piped(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
-                   const std::vector<Limit>& limits = {});
+                   const RunOptions& options = {});
 
 /// The program on a pseudo-terminal with the usual settings (canonical mode,
 /// echo, CR LF output).

@@ -1,0 +1,139 @@
+// The built program when the world fails around it: tables that change under
+// it, outputs that cannot be had, closed input, few open files. After every
+// run the tables are exactly as before and nothing but the module was made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "tests/support/dbf_bytes.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string program = SCHEMAKR_PATH;
+
+int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
+
+// Every entry of the current directory: a file by its bytes, anything else
+// by its kind.
+std::map<std::string, std::string> snapshot() {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename();
+    const auto status = entry.symlink_status();
+    entries[name] = std::filesystem::is_regular_file(status) ? read_file(name)
+                    : std::filesystem::is_directory(status) ? "<directory>"
+                                                             : "<other>";
+  }
+  return entries;
+}
+
+}  // namespace
+
+TEST(FaultRun, TablesThatChangeBetweenTheListAndTheRead) {
+  ScopedTempDir dir;
+  write_file("GONE.DBF", customer_table());
+  write_file("CUT.DBF", customer_table());
+  write_file("NOWDIR.DBF", customer_table());
+  write_file("KEPT.DBF", customer_table());
+  ASSERT_EQ(0, ::mkfifo("PIPE.DBF", 0600));  // opens, but gives no bytes
+  std::map<std::string, std::string> expected;
+  const PipedRun run = run_piped(program, {"schemakr", "GONE.DBF", "CUT.DBF", "NOWDIR.DBF", "PIPE.DBF", "KEPT.DBF"},
+                                 "OUT.PRG\nn", {.at_first_prompt = [&] {
+                                   // The argument list is made; the tables are read after the dialogue.
+                                   std::filesystem::remove("GONE.DBF");
+                                   std::filesystem::resize_file("CUT.DBF", 40);
+                                   std::filesystem::remove("NOWDIR.DBF");
+                                   std::filesystem::create_directory("NOWDIR.DBF");
+                                   expected = snapshot();
+                                 }});
+  EXPECT_EQ(0, exit_status(run));
+  EXPECT_EQ("Unable to open GONE.dbf\nUnable to read field description\nUnable to open NOWDIR.dbf\n"
+            "Unable to read Dbase header record\n",
+            run.err);
+  const std::string module = read_file("OUT.PRG");
+  EXPECT_NE(std::string::npos, module.find("FILE(\"KEPT.dbf\")"));
+  EXPECT_EQ(8 + 13 + 9 + 6, std::count(module.begin(), module.end(), '\n'));
+  std::map<std::string, std::string> after = snapshot();
+  EXPECT_EQ(1u, after.erase("OUT.PRG"));
+  EXPECT_EQ(expected, after);
+}
+
+TEST(FaultRun, OutputThatCannotBeHad) {
+  struct Case { std::string name, input, out, err; };
+  const std::string name_prompt = "Enter name of output file: ";
+  const std::string echo_prompt = "Display Output to Screen? ";
+  const Case cases[] = {
+      {"full disk", "/dev/full\nyn",
+       name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
+       "Unable to write output file /dev/full: No space left on device\n"},
+      {"no such directory", "no/such/OUT.PRG\n", name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n", ""},
+      {"under a file", "CUSTOMER.DBF/OUT.PRG\n",
+       name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n", ""},
+      {"a directory that refuses", "/sys/OUT.PRG\n", name_prompt + "\aERROR opening output file /sys/OUT.PRG.\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    const auto before = snapshot();
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input);
+    EXPECT_EQ(1, exit_status(run));
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(before, snapshot());
+  }
+}
+
+TEST(FaultRun, InputThatEndsOrIsClosedAtEachQuestion) {
+  struct Case { std::string name, input; bool no_input; int status; bool module; };
+  const Case cases[] = {
+      {"closed from the start", "", true, 1, false},
+      {"ends at the name prompt", "", false, 1, false},
+      {"ends inside the name", "OUT.P", false, 0, true},  // the bytes typed are the name
+      {"ends at the overwrite question", "OLD.PRG\n", false, 1, false},
+      {"ends at the screen question", "NEW.PRG\n", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("OLD.PRG", "keep");
+    const auto before = snapshot();
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER"}, c.input, {.no_standard_input = c.no_input});
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!"));
+    EXPECT_EQ("", run.err);
+    auto after = snapshot();
+    if (c.module) {
+      EXPECT_EQ(1u, after.erase(c.input.starts_with("NEW") ? "NEW.PRG" : "OUT.P"));
+    }
+    EXPECT_EQ(before, after);
+  }
+}
+
+TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
+  ScopedTempDir dir;
+  std::vector<std::string> arguments{"schemakr"};
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "T" + std::to_string(10000 + i) + ".DBF";
+    write_file(name, dbf_table({{"F" + std::to_string(i % 100), 'C', 10, 0}}));
+    arguments.push_back(name);
+  }
+  const auto before = snapshot();
+  const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", {.limits = {{RLIMIT_NOFILE, 16}}});
+  EXPECT_EQ(0, exit_status(run));
+  EXPECT_EQ("", run.err);
+  const std::string module = read_file("OUT.PRG");
+  EXPECT_EQ(8 + 2000 * (13 + 3) + 6, std::count(module.begin(), module.end(), '\n'));
+  auto after = snapshot();
+  EXPECT_EQ(1u, after.erase("OUT.PRG"));
+  EXPECT_EQ(before, after);
+}

@@ -1,0 +1,61 @@
+// The table reader over arbitrary file bytes: either exactly one message line
+// and no structure, or the structure that the header and descriptors give.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "dbf/table_structure.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+// One file, rewritten for every input.
+const std::string& table_path() {
+  static const std::string path = [] {
+    std::string pattern = "/tmp/schemakr-fuzz-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    FUZZ_CHECK(fd >= 0);
+    ::close(fd);
+    return pattern + ".dbf";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& path = table_path();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  FUZZ_CHECK(fd >= 0);
+  FUZZ_CHECK(::write(fd, data, size) == static_cast<ssize_t>(size));
+  ::close(fd);
+
+  TableReader reader;
+  std::string errors;
+  const TableStructure* structure = read_table_structure(reader, path, [&](std::string_view line) { errors += line; });
+  if (structure == nullptr) {
+    FUZZ_CHECK(!errors.empty() && errors.find('\n') == errors.size() - 1);
+  } else {
+    FUZZ_CHECK(errors.empty());
+    FUZZ_CHECK(size >= 32 && (data[0] == 0x03 || data[0] == 0x83));
+    const unsigned length = data[8] | data[9] << 8;
+    FUZZ_CHECK(length >= 1 && length <= 32800);
+    const std::size_t count = length < 32 ? 0 : (length - 32) / 32;
+    FUZZ_CHECK(structure->fields.size() == count);
+    FUZZ_CHECK(size >= 32 + 32 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* d = data + 32 + 32 * i;
+      const FieldDescriptor& field = structure->fields[i];
+      FUZZ_CHECK(field.name.size() <= 11 && field.name.find('\0') == std::string::npos);
+      FUZZ_CHECK(field.name.size() == 11 || d[field.name.size()] == 0);
+      FUZZ_CHECK(field.name == std::string(reinterpret_cast<const char*>(d), field.name.size()));
+      FUZZ_CHECK(field.type == d[11] && field.length == d[16] && field.decimals == d[17]);
+    }
+  }
+  release_table(reader);
+  return 0;
+}
