@@ -3,7 +3,7 @@
 # the screen copy on and off; any error or leak fails it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-binary=${1:-$root/build/default/schemakr}
+binary=$(realpath "${1:-$root/build/default/schemakr}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root"/examples/*.DBF "$work"/
