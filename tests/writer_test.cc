@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "script/module_writer.h"
+#include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 
 using namespace std::string_literals;
@@ -66,19 +67,8 @@ TableStructure customer() { return {{{"CUSTNO", 'N', 6, 0}, {"NAME", 'C', 30, 0}
 
 TEST(ModuleWriter, WorkedExampleByteForByte) {
   ScopedTempDir dir;
-  const std::string expected = header + opening("CUSTOMER.dbf") +
-                               "  APPEND BLANK\r\n"
-                               "  REPLACE field_name WITH \"CUSTNO\", field_type WITH \"N\", ;\r\n"
-                               "          field_len WITH 6, field_dec WITH 0\r\n"
-                               "  APPEND BLANK\r\n"
-                               "  REPLACE field_name WITH \"NAME\", field_type WITH \"C\", ;\r\n"
-                               "          field_len WITH 30, field_dec WITH 0\r\n"
-                               "  APPEND BLANK\r\n"
-                               "  REPLACE field_name WITH \"BALANCE\", field_type WITH \"N\", ;\r\n"
-                               "          field_len WITH 10, field_dec WITH 2\r\n" +
-                               closing("CUSTOMER.dbf") + trailer;
   const std::string module = write_module({{"CUSTOMER.dbf", customer()}});
-  EXPECT_EQ(expected, module);
+  EXPECT_EQ(worked_example_module("07/04/90"), module);
   EXPECT_EQ(36, std::count(module.begin(), module.end(), '\n'));
 }
 
