@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -13,14 +14,15 @@
 
 namespace {
 
-// One file, rewritten for every input.
+// One file, rewritten for every input, in a directory of its own.
+std::string directory;
+
 const std::string& table_path() {
   static const std::string path = [] {
-    std::string pattern = "/tmp/schemakr-fuzz-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    FUZZ_CHECK(fd >= 0);
-    ::close(fd);
-    return pattern + ".dbf";
+    directory = "/tmp/schemakr-fuzz-XXXXXX";
+    FUZZ_CHECK(::mkdtemp(directory.data()) != nullptr);
+    std::atexit([] { std::filesystem::remove_all(directory); });
+    return directory + "/T.dbf";
   }();
   return path;
 }

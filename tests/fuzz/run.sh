@@ -13,7 +13,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
-for target in reader writer tail; do
+for target in reader writer tail expand; do
   work=$root/build/fuzz/corpus-$target
   mkdir -p "$work" "$root/build/fuzz/artifacts"
   log=$root/build/fuzz/$target.log
