@@ -9,14 +9,14 @@
 #
 # Sizes below 100,000 are passed as file names by the shell; 100,000 tables
 # stand in one directory and are found by schemakr's own '*.DBF'.
-# RUNS (default 7) sets the runs per program; BENCH_DIR the work folder;
+# RUNS (default 11) sets the runs per program; BENCH_DIR the work folder;
 # BENCH_OUT where the modules go (a memory file system when there is one, so
 # that the disk's write-back does not blur the comparison).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-$root/build/bench}
 out=${BENCH_OUT:-$( [ -d /dev/shm ] && echo /dev/shm/schemakr-bench || echo "$out")}
-runs=${RUNS:-7}
+runs=${RUNS:-11}
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000 20000 100000)
 
