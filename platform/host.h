@@ -41,14 +41,17 @@ struct Host {
   std::function<Date()> today;
   /// The system version as major + minor / 100 (3.30 on this host).
   std::function<double()> dos_version;
+  /// The first failure of a write to standard output, as an errno value; 0
+  /// while every write has gone through.
+  std::function<int()> output_error;
   /// The longest path the host accepts, in bytes.
   std::size_t max_path_length = 255;
 };
 
-/// The host of the running process: the real terminal or pipes on the
-/// standard streams, the local clock. Standard output is flushed after every
-/// write when it is a terminal and before every wait for input.
-Host posix_host();
+/// The host of the running process: the real console, terminal or pipes on
+/// the standard streams, the local clock. Standard output is flushed after
+/// every write when it is a terminal and before every wait for input.
+Host system_host();
 
 /// Writes out whatever standard output still holds in its buffer.
 void flush_standard_output();

@@ -252,6 +252,6 @@ void flush_standard_output() {
   out_buffer.clear();
 }
 
-Host posix_host() {
-  return Host{read_line, read_key, write_out, write_err, today, [] { return 3.30; }, PATH_MAX - 1};
+Host system_host() {
+  return Host{read_line, read_key, write_out, write_err, today, [] { return 3.30; }, [] { return 0; }, PATH_MAX - 1};
 }

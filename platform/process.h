@@ -1,12 +1,22 @@
 // What the start-up needs of the running process.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 /// The full path of the running program as the system records it, or
-/// `fallback` when it keeps no record.
+/// `fallback` (nothing for null) when it keeps no record.
 std::string running_program_path(const char* fallback);
+
+/// The command tail, on hosts that hand the program its command line as one
+/// text (everything behind the program's name); nothing on hosts whose
+/// shell has already split the arguments.
+std::optional<std::string> raw_command_tail();
+
+/// Makes each of the standard streams that the program was started without
+/// refer to the null device, so that no file opened later takes its place.
+void open_missing_standard_streams();
 
 /// Writes `text` straight to the standard error handle, past every buffer and
 /// without taking memory, for use when memory has run out.

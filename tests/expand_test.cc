@@ -6,6 +6,7 @@
 
 #include "app/expand_arguments.h"
 #include "platform/directory_search.h"
+#include "platform/wildcard_match.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

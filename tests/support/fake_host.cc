@@ -24,6 +24,7 @@ Host FakeHost::host() {
     return date;
   };
   h.dos_version = [this] { return version; };
+  h.output_error = [this] { return output_error; };
   h.max_path_length = max_path_length;
   return h;
 }

@@ -16,6 +16,7 @@ struct FakeHost {
   double version = 3.30;
   std::size_t max_path_length = 255;
   int dates_taken = 0;
+  int output_error = 0;  // what the host reports of its standard output
 
   explicit FakeHost(std::string typed_text) : typed(std::move(typed_text)) {}
   /// A host whose functions read and write this record; it must outlive them.
