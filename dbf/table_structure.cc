@@ -41,11 +41,13 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
     return nullptr;
   }
 
-  // A header length below 64 still means no fields; 0 and lengths past 1,024
-  // fields cannot come from dBASE III and would give a negative count.
+  // Every header length from 1 to 65,535 gives a count, 0 to 2,046 fields: a
+  // length below 64 still means no fields, and tables of more than 1,024
+  // fields, as Clipper-compatible systems write them, are read like any other.
+  // A length of 0 holds not even the header itself.
   const unsigned length = header_length(header);
-  if (length == 0 || length > max_header_length) {
-    report(path + " has an impossible header length of " + std::to_string(length) + " bytes\n");
+  if (length == 0) {
+    report(path + " has a header length of 0\n");
     return nullptr;
   }
   const std::size_t count = length < header_size ? 0 : (length - header_size) / descriptor_size;

@@ -18,8 +18,6 @@ constexpr std::size_t name_width = 11;
 constexpr std::size_t type_offset = 11;
 constexpr std::size_t length_offset = 16;
 constexpr std::size_t decimals_offset = 17;
-constexpr unsigned max_header_length = 32800;  // 1,024 fields
-constexpr std::size_t max_fields = (max_header_length - header_size) / descriptor_size;
 
 /// One field as its descriptor gives it: the name's bytes up to the first zero
 /// byte (at most 11), the type byte as stored, the length and decimal count.

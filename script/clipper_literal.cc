@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr bool control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-
 // The first of the three delimiters that does not occur in `text`, or 0.
 char free_delimiter(bool has_double, bool has_single, bool has_bracket) {
   if (!has_double) return '"';
@@ -27,8 +24,9 @@ void append_piece_separator(std::string& out, bool& first) {
   first = false;
 }
 
-// Writes a run without control bytes as few quoted pieces as the delimiters
-// allow: a piece ends just before the byte that would leave no delimiter free.
+// Writes a run without control bytes and `&` as few quoted pieces as the
+// delimiters allow: a piece ends just before the byte that would leave no
+// delimiter free.
 void append_text_run(std::string& out, std::string_view run, bool& first) {
   while (!run.empty()) {
     bool has_double = false, has_single = false, has_bracket = false;
@@ -49,7 +47,7 @@ void append_expression(std::string& out, std::string_view text) {
   bool first = true;
   std::size_t run_start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && !control_byte(static_cast<unsigned char>(text[i]))) continue;
+    if (i < text.size() && !chr_literal_byte(static_cast<unsigned char>(text[i]))) continue;
     if (i > run_start) append_text_run(out, text.substr(run_start, i - run_start), first);
     if (i < text.size()) {
       append_piece_separator(out, first);

@@ -5,9 +5,14 @@
 #include <string>
 #include <string_view>
 
+/// True when the byte `c` is written as CHR(n) outside every quoted piece: a
+/// control byte (0x00 to 0x1F, 0x7F), which would break the line, or `&`,
+/// which Clipper takes as the start of macro text inside any string literal.
+constexpr bool chr_literal_byte(unsigned char c) { return c < 0x20 || c == 0x7F || c == '&'; }
+
 /// True when the byte `c` can stand between double quotes as it is: it is no
-/// double quote and no control byte (0x00 to 0x1F, 0x7F).
-constexpr bool plain_literal_byte(unsigned char c) { return c >= 0x20 && c != 0x7F && c != '"'; }
+/// double quote and not written as CHR(n).
+constexpr bool plain_literal_byte(unsigned char c) { return !chr_literal_byte(c) && c != '"'; }
 
 /// True when every byte of `value` can stand between double quotes as it is.
 bool plain_literal_text(std::string_view value);
@@ -16,7 +21,8 @@ bool plain_literal_text(std::string_view value);
 /// joined. `prefix` and `suffix` are the program's own plain texts. A plain
 /// value gives "prefix value suffix" in double quotes; otherwise the text is
 /// written in single quotes or square brackets when one of them is enough,
-/// else as pieces joined with + and CHR(n) for each control byte. No line
-/// break and no quote of the value can end the expression early.
+/// else as pieces joined with + and CHR(n) for each control byte and each
+/// `&`. No line break and no quote of the value can end the expression early,
+/// and no macro text stands inside a quoted piece.
 void append_literal(std::string& out, std::string_view prefix, std::string_view value,
                     std::string_view suffix = {});

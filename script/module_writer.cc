@@ -33,7 +33,8 @@ struct NumberTexts {
 const NumberTexts numbers;
 
 // The most bytes a literal of `size` bytes can take: CHR(nnn) and a joining
-// " + " for every byte, or two quotes around nothing.
+// " + " for every byte (an `&`, as CHR(38), takes one less), or two quotes
+// around nothing.
 constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
 
 // One group of lines, written into room at the end of the module's buffer
@@ -57,8 +58,9 @@ class Group {
   }
 
   // A string literal of `prefix`, `value` and `suffix`, the program's own
-  // plain texts around a value from outside. Needs literal_bound of their
-  // joined size.
+  // plain texts around a value from outside. A value with a double quote, a
+  // control byte or an `&` goes the long way, as an expression. Needs
+  // literal_bound of their joined size.
   void put_literal(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
     char* const begin = end_;
     *end_++ = '"';

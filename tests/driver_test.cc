@@ -8,6 +8,7 @@
 #include "app/usage_screen.h"
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -167,6 +168,41 @@ TEST(RunProgram, TablesInOrderSkippingTheUnreadable) {
   std::string module_lf = module;
   for (std::size_t at; (at = module_lf.find("\r\n")) != std::string::npos;) module_lf.replace(at, 2, "\n");
   EXPECT_EQ(name_prompt + echo_prompt + "y\n" + module_lf + "\nSCHEMAKR Done!", person.screen);
+}
+
+TEST(RunProgram, TablesOfMoreThan1024FieldsGiveTheirFullBlock) {
+  ScopedTempDir dir;
+  // As Clipper-compatible systems write them: header lengths 32,802 and 65,506.
+  const std::vector<TestField> fields1024 = numbered_fields(1024), fields2046 = numbered_fields(2046);
+  write_file("F1024.DBF", clipper_table(fields1024));
+  write_file("F2046.DBF", clipper_table(fields2046));
+  FakeHost person("OUT.PRG\nn");
+  EXPECT_EQ(0, run(person, {"schemakr", "F1024.DBF", "F2046.DBF"}));
+  EXPECT_EQ("", person.errors);
+  const std::string module = empty_module();
+  const std::size_t trailer_at = module.find("RETURN\r\n");
+  EXPECT_EQ(module.substr(0, trailer_at) + plain_table_block("F1024.dbf", fields1024) +
+                plain_table_block("F2046.dbf", fields2046) + module.substr(trailer_at),
+            read_file("OUT.PRG"));
+}
+
+TEST(RunProgram, AmpersandInATableNameStaysOutOfTheLiterals) {
+  ScopedTempDir dir;
+  write_file("AAA.DBF", customer_table());
+  write_file("X&FILE.DBF", dbf_table({{"Y&FILE", 'C', 8, 0}}));
+  FakeHost person("OUT.PRG\nn");
+  EXPECT_EQ(0, run(person, {"schemakr", "AAA.DBF", "X&FILE.DBF"}));
+  EXPECT_EQ("", person.errors);
+  const std::string module = read_file("OUT.PRG");
+  const std::string x_name = "\"X\" + CHR(38) + \"FILE.dbf\"";
+  const std::string lines[] = {
+      "IF .NOT. FILE(" + x_name + ")\r\n", "  @24,5 SAY \"Creating X\" + CHR(38) + \"FILE.dbf\"\r\n",
+      "  REPLACE field_name WITH \"Y\" + CHR(38) + \"FILE\", field_type WITH \"C\", ;\r\n",
+      "  file = " + x_name + "\r\n", "  @24,5 SAY \"File X\" + CHR(38) + \"FILE.dbf Created ...\"\r\n"};
+  for (const std::string& line : lines) EXPECT_NE(std::string::npos, module.find(line)) << line;
+  // The only `&` left is the module's own macro, once per block.
+  EXPECT_EQ(2, std::count(module.begin(), module.end(), '&'));
+  EXPECT_EQ(8 + (13 + 9) + (13 + 3) + 6, std::count(module.begin(), module.end(), '\n'));
 }
 
 TEST(RunProgram, OutputNameGivesTheProgramName) {

@@ -14,6 +14,13 @@ using namespace std::string_literals;
 
 namespace {
 
+// `count` descriptors named F0, F1, ... in order.
+std::string many_descriptors(std::size_t count) {
+  std::string descriptors;
+  for (std::size_t i = 0; i < count; ++i) descriptors += dbf_descriptor("F" + std::to_string(i), 'C', 1, 0);
+  return descriptors;
+}
+
 // Reads `path` once and keeps what the reader reported.
 struct ReadOnce {
   TableReader reader;
@@ -41,13 +48,19 @@ TEST(ReadTableStructure, EachFailureWritesItsOneLine) {
       {"V30.dbf", dbf_header(0x30, 33), "V30.dbf is not a Dbase III file\n"},
       {"V8B.dbf", dbf_header(0x8B, 33), "V8B.dbf is not a Dbase III file\n"},
       {"VF5.dbf", dbf_header(0xF5, 33), "VF5.dbf is not a Dbase III file\n"},
-      {"L0.dbf", dbf_header(0x03, 0), "L0.dbf has an impossible header length of 0 bytes\n"},
-      {"L32801.dbf", dbf_header(0x03, 32801), "L32801.dbf has an impossible header length of 32801 bytes\n"},
-      {"L65535.dbf", dbf_header(0x83, 65535), "L65535.dbf has an impossible header length of 65535 bytes\n"},
+      {"L0.dbf", dbf_header(0x03, 0), "L0.dbf has a header length of 0\n"},
+      {"L0FULL.dbf", dbf_header(0x83, 0) + many_descriptors(3), "L0FULL.dbf has a header length of 0\n"},
       // Two descriptors promised, one and a bit present; then none at all.
       {"PART.dbf", dbf_header(0x03, 97) + dbf_descriptor("A", 'C', 10, 0) + std::string(20, 'x'),
        "Unable to read field description\n"},
       {"NONE.dbf", dbf_header(0x03, 65), "Unable to read field description\n"},
+      // The largest lengths promise 2,046 descriptors; the file ends before the
+      // last one is whole, or right behind the header.
+      {"L65535.dbf", dbf_header(0x83, 65535) + many_descriptors(2045) + std::string(31, 'x'),
+       "Unable to read field description\n"},
+      {"L65535BARE.dbf", dbf_header(0x03, 65535), "Unable to read field description\n"},
+      {"L32801.dbf", dbf_header(0x03, 32801) + many_descriptors(1023) + "\x0D",
+       "Unable to read field description\n"},
   };
   for (const Case& c : cases) write_file(c.name, c.bytes);
   for (const Case& c : cases) {
@@ -65,13 +78,16 @@ TEST(ReadTableStructure, EachFailureWritesItsOneLine) {
 
 TEST(ReadTableStructure, HeaderLengthGivesTheFieldCount) {
   ScopedTempDir dir;
-  std::string descriptors;
-  for (int i = 0; i < 1025; ++i) descriptors += dbf_descriptor("F" + std::to_string(i), 'C', 1, 0);
-  const std::pair<unsigned, std::size_t> cases[] = {{1, 0},  {31, 0}, {32, 0}, {33, 0},   {63, 0},
-                                                    {64, 1}, {95, 1}, {97, 2}, {98, 2}, {32800, 1024}};
+  // 32,802 and 65,506 are what Clipper-compatible systems write for 1,024 and
+  // 2,046 fields (the end byte and one more); 65,535 is the largest length.
+  const std::pair<unsigned, std::size_t> cases[] = {
+      {1, 0},         {31, 0},        {32, 0},         {33, 0},         {63, 0},         {64, 1},
+      {95, 1},        {97, 2},        {98, 2},         {32800, 1024},   {32801, 1024},   {32802, 1024},
+      {32831, 1024},  {32832, 1025},  {65505, 2046},   {65506, 2046},   {65535, 2046}};
   for (const auto& [length, count] : cases) {
     SCOPED_TRACE(length);
-    write_file("T.dbf", dbf_header(0x83, length) + descriptors);
+    // Exactly the promised descriptors and the end byte: reading one more fails.
+    write_file("T.dbf", dbf_header(0x83, length) + many_descriptors(count) + "\x0D");
     ReadOnce read("T.dbf");
     ASSERT_NE(nullptr, read.structure);
     EXPECT_EQ("", read.errors);

@@ -72,6 +72,17 @@ TEST(ModuleWriter, WorkedExampleByteForByte) {
   EXPECT_EQ(36, std::count(module.begin(), module.end(), '\n'));
 }
 
+TEST(ModuleWriter, LargestTableGetsEveryField) {
+  ScopedTempDir dir;
+  // 2,046 fields, the most a header length can give.
+  const std::vector<TestField> fields = numbered_fields(2046);
+  TableStructure wide;
+  for (const TestField& f : fields) wide.fields.push_back({f.name, f.type, f.length, f.decimals});
+  const std::string module = write_module({{"WIDE.dbf", wide}});
+  EXPECT_EQ(header + plain_table_block("WIDE.dbf", fields) + trailer, module);
+  EXPECT_EQ(8 + 13 + 3 * 2046 + 6, std::count(module.begin(), module.end(), '\n'));
+}
+
 TEST(ModuleWriter, TablesWithoutFieldsAndRunsWithoutTables) {
   ScopedTempDir dir;
   EXPECT_EQ(header + trailer, write_module({}));
@@ -94,6 +105,7 @@ TEST(ModuleWriter, FieldLinesForRiskyValues) {
       {"type line feed", {"T10", '\n', 1, 0}, "\"T10\", field_type WITH CHR(10), ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
       {"type quote", {"Q", '"', 1, 0}, "\"Q\", field_type WITH '\"', ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
       {"break in name", {"A\r\nB\x1A", 'C', 1, 0}, "\"A\" + CHR(13) + CHR(10) + \"B\" + CHR(26), field_type WITH \"C\", ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
+      {"macro in name and type", {"Y&FILE", '&', 4, 1}, "\"Y\" + CHR(38) + \"FILE\", field_type WITH CHR(38), ;\r\n          field_len WITH 4, field_dec WITH 1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,6 +124,36 @@ TEST(ModuleWriter, UnsafeTableNameKeepsEveryLineWhole) {
   EXPECT_NE(std::string::npos, module.find("  file = 'X\"' + CHR(10) + \");ERASE *.dbf\"\r\n"));
   EXPECT_NE(std::string::npos,
             module.find("  @24,5 SAY 'File X\"' + CHR(10) + \");ERASE *.dbf Created ...\"\r\n"));
+}
+
+TEST(ModuleWriter, AmpersandStandsOutsideEveryLiteral) {
+  ScopedTempDir dir;
+  // `schemakr AAA.DBF 'X&FILE.DBF'`: behind the first block the module's own
+  // variable `file` holds "AAA.dbf", and "X&FILE.dbf" in a literal would
+  // become XAAA.dbfdbf when the program runs.
+  const TableStructure x{{{"Y&FILE", 'C', 8, 0}, {"PLAIN", 'N', 5, 2}}};
+  const std::string x_block =
+      "IF .NOT. FILE(\"X\" + CHR(38) + \"FILE.dbf\")\r\n"
+      "  @24,0 SAY SPACE(80)\r\n"
+      "  @24,5 SAY \"Creating X\" + CHR(38) + \"FILE.dbf\"\r\n"
+      "  CREATE tmpfile\r\n"
+      "  USE tmpfile\r\n"
+      "  APPEND BLANK\r\n"
+      "  REPLACE field_name WITH \"Y\" + CHR(38) + \"FILE\", field_type WITH \"C\", ;\r\n"
+      "          field_len WITH 8, field_dec WITH 0\r\n"
+      "  APPEND BLANK\r\n"
+      "  REPLACE field_name WITH \"PLAIN\", field_type WITH \"N\", ;\r\n"
+      "          field_len WITH 5, field_dec WITH 2\r\n"
+      "  USE\r\n"
+      "  file = \"X\" + CHR(38) + \"FILE.dbf\"\r\n"
+      "  CREATE &file. FROM tmpfile\r\n"
+      "  @24,0 SAY SPACE(80)\r\n"
+      "  @24,5 SAY \"File X\" + CHR(38) + \"FILE.dbf Created ...\"\r\n"
+      "  ERASE tmpfile.dbf\r\n"
+      "ENDIF\r\n"
+      "*\r\n";
+  EXPECT_EQ(header + opening("AAA.dbf") + closing("AAA.dbf") + x_block + trailer,
+            write_module({{"AAA.dbf", {}}, {"X&FILE.dbf", x}}));
 }
 
 TEST(ModuleWriter, EchoShowsEachGroupAfterTheFileGotIt) {

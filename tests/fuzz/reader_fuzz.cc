@@ -39,14 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TableReader reader;
   std::string errors;
   const TableStructure* structure = read_table_structure(reader, path, [&](std::string_view line) { errors += line; });
+  const bool header_read = size >= 32 && (data[0] == 0x03 || data[0] == 0x83);
+  const unsigned length = size >= 32 ? data[8] | data[9] << 8 : 0;
+  // Every length but 0 gives a count, up to 2,046 fields for 65,535.
+  const std::size_t count = length < 32 ? 0 : (length - 32) / 32;
   if (structure == nullptr) {
     FUZZ_CHECK(!errors.empty() && errors.find('\n') == errors.size() - 1);
+    if (header_read && length == 0) {
+      FUZZ_CHECK(errors == path + " has a header length of 0\n");
+    } else if (header_read) {
+      FUZZ_CHECK(errors == "Unable to read field description\n" && size < 32 + 32 * count);
+    }
   } else {
     FUZZ_CHECK(errors.empty());
-    FUZZ_CHECK(size >= 32 && (data[0] == 0x03 || data[0] == 0x83));
-    const unsigned length = data[8] | data[9] << 8;
-    FUZZ_CHECK(length >= 1 && length <= 32800);
-    const std::size_t count = length < 32 ? 0 : (length - 32) / 32;
+    FUZZ_CHECK(header_read && length >= 1 && count <= 2046);
     FUZZ_CHECK(structure->fields.size() == count);
     FUZZ_CHECK(size >= 32 + 32 * count);
     for (std::size_t i = 0; i < count; ++i) {

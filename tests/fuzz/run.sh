@@ -14,11 +14,15 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 for target in reader writer tail expand; do
+  # The reader's inputs reach the largest header length, 65,535, with all
+  # 2,046 descriptors behind it; the other targets keep shorter inputs.
+  max_len=33000
+  if [ "$target" = reader ]; then max_len=66000; fi
   work=$root/build/fuzz/corpus-$target
   mkdir -p "$work" "$root/build/fuzz/artifacts"
   log=$root/build/fuzz/$target.log
   if ! ASAN_OPTIONS=detect_leaks=1 "$root/build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" \
-      -max_len=33000 -print_final_stats=1 -artifact_prefix="$root/build/fuzz/artifacts/$target-" \
+      -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$root/build/fuzz/artifacts/$target-" \
       "$work" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "fuzz: $target failed; the input is in build/fuzz/artifacts/" >&2

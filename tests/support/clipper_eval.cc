@@ -10,7 +10,11 @@ std::optional<std::string> evaluate_clipper_prefix(std::string_view text, std::s
       const char close = open == '[' ? ']' : open;
       const std::size_t end = text.find(close, at + 1);
       if (end == std::string_view::npos) return std::nullopt;
-      value.append(text.substr(at + 1, end - at - 1));
+      const std::string_view piece = text.substr(at + 1, end - at - 1);
+      // Clipper would take the text behind an `&` as a macro when the program
+      // runs: the literal no longer holds a value of its own.
+      if (piece.find('&') != std::string_view::npos) return std::nullopt;
+      value.append(piece);
       at = end + 1;
     } else if (text.substr(at, 4) == "CHR(") {
       at += 4;

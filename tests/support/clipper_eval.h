@@ -1,5 +1,7 @@
 // Evaluates the string expressions the module writer emits: literals in
-// "...", '...' or [...], CHR(n), joined with " + ". Nothing for any other text.
+// "...", '...' or [...], CHR(n), joined with " + ". Nothing for any other text,
+// and nothing for a literal holding an `&`, whose value would depend on the
+// macro text behind it.
 #pragma once
 
 #include <cstddef>

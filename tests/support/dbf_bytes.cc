@@ -36,6 +36,23 @@ std::string dbf_table(const std::vector<TestField>& fields, unsigned records) {
   return table;
 }
 
+std::string clipper_table(const std::vector<TestField>& fields) {
+  std::string table = dbf_table(fields);
+  const unsigned header_length = static_cast<unsigned>(32 + 32 * fields.size() + 2);
+  table[8] = static_cast<char>(header_length & 0xFF);
+  table[9] = static_cast<char>(header_length >> 8);
+  table.insert(header_length - 1, 1, '\0');
+  return table;
+}
+
+std::vector<TestField> numbered_fields(std::size_t count) {
+  std::vector<TestField> fields;
+  for (std::size_t i = 0; i < count; ++i)
+    fields.push_back({"F" + std::to_string(i), static_cast<unsigned char>("CNDLM"[i % 5]),
+                      static_cast<std::uint8_t>(1 + i % 30), static_cast<std::uint8_t>(i % 16)});
+  return fields;
+}
+
 std::string customer_table() {
   return dbf_table({{"CUSTNO", 'N', 6, 0}, {"NAME", 'C', 30, 0}, {"BALANCE", 'N', 10, 2}});
 }

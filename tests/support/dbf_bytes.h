@@ -25,5 +25,13 @@ struct TestField {
 /// `records` blank records.
 std::string dbf_table(const std::vector<TestField>& fields, unsigned records = 2);
 
+/// A whole table as Clipper-compatible systems write it: the end byte is
+/// followed by a zero byte, and the header length 32 + 32n + 2 counts both.
+std::string clipper_table(const std::vector<TestField>& fields);
+
+/// `count` fields named F0, F1, ... whose types, lengths and decimal counts
+/// vary from field to field.
+std::vector<TestField> numbered_fields(std::size_t count);
+
 /// The worked example's CUSTOMER table: CUSTNO N 6 0, NAME C 30 0, BALANCE N 10 2.
 std::string customer_table();

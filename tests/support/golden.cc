@@ -38,3 +38,15 @@ std::string worked_example_module(std::string_view date_text) {
          "* End of Program MAKEDBFS.PRG *\r\n"
          "*******************************\r\n";
 }
+
+std::string plain_table_block(std::string_view table_name, const std::vector<TestField>& fields) {
+  const std::string name(table_name);
+  std::string block = "IF .NOT. FILE(\"" + name + "\")\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY \"Creating " + name +
+                      "\"\r\n  CREATE tmpfile\r\n  USE tmpfile\r\n";
+  for (const TestField& field : fields)
+    block += "  APPEND BLANK\r\n  REPLACE field_name WITH \"" + field.name + "\", field_type WITH \"" +
+             static_cast<char>(field.type) + "\", ;\r\n          field_len WITH " + std::to_string(field.length) +
+             ", field_dec WITH " + std::to_string(field.decimals) + "\r\n";
+  return block + "  USE\r\n  file = \"" + name + "\"\r\n  CREATE &file. FROM tmpfile\r\n  @24,0 SAY SPACE(80)\r\n" +
+         "  @24,5 SAY \"File " + name + " Created ...\"\r\n  ERASE tmpfile.dbf\r\nENDIF\r\n*\r\n";
+}
