@@ -1,9 +1,13 @@
 # The Debian package, made by `cpack -G DEB` in any build folder. The package
 # holds what `cmake --install` puts under /usr, laid out as Debian wants it by
 # debian_layout.cmake once CPack has staged the files.
-set(CPACK_GENERATOR DEB)
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB)  # plain `cpack` makes the Debian package
+endif()
 set(CPACK_PACKAGE_NAME schemakr)
 set(CPACK_PACKAGE_VENDOR "The SCHEMAKR project")
+# The project has no mail address; .invalid says so plainly and can never
+# reach a stranger (a reserved top-level domain).
 set(CPACK_PACKAGE_CONTACT "The SCHEMAKR project <schemakr@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write Clipper code that re-creates dBASE III tables")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -18,8 +22,11 @@ as on DOS.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The C and C++ runtime stay shared libraries, as Debian wants, so their
+# security updates reach the program; dpkg-shlibdeps names the packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# For debian_layout.cmake, which runs inside CPack.
 set(CPACK_SCHEMAKR_PACKAGING_DIR "${CMAKE_CURRENT_LIST_DIR}")
 set(CPACK_SCHEMAKR_BINDIR "${CMAKE_INSTALL_BINDIR}")
 set(CPACK_SCHEMAKR_STRIP "${CMAKE_STRIP}")
