@@ -23,8 +23,8 @@ inline constexpr std::string_view usage_screen =
     "\tC:\\>schemakr c:\\clipper\\workarea\\*.dbf\n"
     "\tC:\\>schemakr customer.dbf\n"
     "\n"
-    "\t     Questions, bug reports and the full manual: see README.md\n"
-    "\tin the SCHEMAKR source tree, which also explains every message.\n"
+    "\t     Full manual: man schemakr. The README, in the sources or\n"
+    "\tin share/doc/schemakr, sums up every message and exit status.\n"
     "\n"
     "\t            The SCHEMAKR project\n"
-    "\t     Free software; no postal address or telephone, see README.md.\n";
+    "\t     Free software under the MIT licence.\n";

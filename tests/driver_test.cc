@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/usage_screen.h"
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/golden.h"
@@ -28,14 +27,77 @@ std::string empty_module(const std::string& program = "OUT.PRG") {
          " *\r\n*******************************\r\n";
 }
 
+// The usage screen, line by line. A fixed line must read exactly as given;
+// a line of our own wording must begin with the given tab and indentation,
+// then hold text that neither starts with a blank nor holds a tab.
+struct UsageLine {
+  std::string text;
+  bool own_wording;
+};
+const UsageLine usage_lines[24] = {
+    {"", false},
+    {"\tSCHEMAKR ", true},  // the banner: the name, then the rights notice
+    {"\tUsage: schemakr filename(s)", false},
+    {"\tWildcards for filename(s) are acceptable.", false},
+    {"\tie. C:\\>schemakr *.dbf", false},
+    {"\tSCHEMAKR will prompt you for the output filename.", false},
+    {"", false},
+    {"\tSCHEMAKR generates a CLIPPER .prg module for 'CREATE'ing the", false},
+    {"\tdatabase files used by your program(s). SCHEMAKR will read the", false},
+    {"\tdatabase(s) that you specify on the command line, and then", false},
+    {"\tgenerate the code needed to create these files from within", false},
+    {"\ta CLIPPER program. SCHEMAKR creates the output file in the ", false},
+    {"\tcurrent directory by default, though any Path/file can be ", false},
+    {"\tspecified.", false},
+    {"", false},
+    {"\t     Examples:", false},
+    {"\tC:\\>schemakr c:\\clipper\\workarea\\*.dbf", false},
+    {"\tC:\\>schemakr customer.dbf", false},
+    {"", false},
+    {"\t     ", true},  // the note to the user, two lines
+    {"\t", true},
+    {"", false},
+    {"\t            ", true},  // who makes it
+    {"\t     ", true},         // the licence
+};
+
+void expect_usage_screen(const std::string& screen) {
+  ASSERT_TRUE(screen.ends_with('\n'));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < screen.size();) {
+    const std::size_t end = screen.find('\n', at);
+    lines.push_back(screen.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(24u, lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1));
+    const UsageLine& want = usage_lines[i];
+    if (!want.own_wording) {
+      EXPECT_EQ(want.text, lines[i]);
+      continue;
+    }
+    ASSERT_TRUE(lines[i].starts_with(want.text)) << lines[i];
+    const std::string rest = lines[i].substr(want.text.size());
+    EXPECT_FALSE(rest.empty());
+    EXPECT_NE(' ', rest.front()) << lines[i];
+    EXPECT_EQ(std::string::npos, rest.find('\t')) << lines[i];
+  }
+  // The note points to the manual page and the README; the last line names
+  // the licence.
+  const std::string note = lines[19] + lines[20];
+  EXPECT_NE(std::string::npos, note.find("man schemakr")) << note;
+  EXPECT_NE(std::string::npos, note.find("README")) << note;
+  EXPECT_NE(std::string::npos, lines[23].find("MIT")) << lines[23];
+}
+
 }  // namespace
 
 TEST(RunProgram, UsageScreenWithoutTables) {
   ScopedTempDir dir;
   FakeHost person("OUT.PRG\nn");
   EXPECT_EQ(1, run(person, {"/usr/bin/schemakr"}));
-  EXPECT_EQ(usage_screen, person.screen);
-  EXPECT_EQ(24, std::count(person.screen.begin(), person.screen.end(), '\n'));
+  expect_usage_screen(person.screen);
   EXPECT_EQ(0, person.dates_taken);
   EXPECT_EQ(0u, person.read_at);
   EXPECT_TRUE(std::filesystem::is_empty("."));
