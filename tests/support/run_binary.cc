@@ -42,6 +42,7 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
     if (options.no_standard_output) ::close(1);
     if (options.no_standard_error) ::close(2);
     for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it, not as this test ignores it
     for (const Limit& l : options.limits) {
       const rlimit limit{l.value, l.value};
       ::setrlimit(static_cast<__rlimit_resource>(l.resource), &limit);
@@ -95,6 +96,7 @@ PtyRun::PtyRun(const std::string& path, const std::vector<std::string>& argument
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty");
   if (pid_ == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
     ::execv(path.c_str(), argv.data());
     ::_exit(127);
   }
