@@ -200,21 +200,34 @@ TEST(RunProgram, FailedWriteIsNoSuccess) {
   const std::string full_asked = "\aFile /dev/full already EXISTS!  Overwrite? y\n";
   const std::string module_failed = "Unable to write output file /dev/full: No space left on device\n";
   const std::string screen_failed = "Unable to write to standard output: Broken pipe\n";
-  struct Case { std::string name, typed; std::vector<std::string> arguments; int output_error; std::string screen, errors; };
+  const std::size_t npos = std::string::npos;
+  struct Case {
+    std::string name, typed;
+    std::vector<std::string> arguments;
+    int output_error;
+    std::size_t screen_room;
+    std::string screen, errors;
+  };
   const Case cases[] = {
-      {"module", "/dev/full\nyn", {"schemakr", "NONE"}, 0, name_prompt + full_asked + echo_prompt + "n\n",
+      {"module", "/dev/full\nyn", {"schemakr", "NONE"}, 0, npos, name_prompt + full_asked + echo_prompt + "n\n",
        "Unable to open NONE.dbf\n" + module_failed},
-      // The screen failing is told at the end; the module is still made.
-      {"screen", "OUT.PRG\nn", {"schemakr", "NONE"}, EPIPE, name_prompt + echo_prompt + "n\n",
+      // The screen failing is told at the end; the questions are still
+      // answered and the module is still made.
+      {"screen", "OUT.PRG\nn", {"schemakr", "NONE"}, EPIPE, npos, name_prompt + echo_prompt + "n\n",
        "Unable to open NONE.dbf\n" + screen_failed},
-      {"module and screen", "/dev/full\nyn", {"schemakr", "NONE"}, EPIPE,
+      {"screen from the first prompt on", "OUT.PRG\nn", {"schemakr", "NONE"}, 0, 10, "Enter name",
+       "Unable to open NONE.dbf\n" + screen_failed},
+      {"screen at the completion message", "OUT.PRG\nn", {"schemakr", "NONE"}, 0,
+       (name_prompt + echo_prompt + "n\n").size(), name_prompt + echo_prompt + "n\n",
+       "Unable to open NONE.dbf\n" + screen_failed},
+      {"module and screen", "/dev/full\nyn", {"schemakr", "NONE"}, EPIPE, npos,
        name_prompt + full_asked + echo_prompt + "n\n", "Unable to open NONE.dbf\n" + module_failed + screen_failed},
       // Every way out tells of it.
-      {"screen at the usage screen", "", {"schemakr"}, EPIPE, std::string(usage_screen), screen_failed},
-      {"screen when the input ends", "", {"schemakr", "NONE"}, ENOSPC,
+      {"screen at the usage screen", "", {"schemakr"}, EPIPE, npos, std::string(usage_screen), screen_failed},
+      {"screen when the input ends", "", {"schemakr", "NONE"}, ENOSPC, npos,
        name_prompt + "\nNo output file name given: the input has ended.\n",
        "Unable to write to standard output: No space left on device\n"},
-      {"screen when no module can be had", "\n", {"schemakr", "NONE"}, EPIPE,
+      {"screen when no module can be had", "\n", {"schemakr", "NONE"}, EPIPE, npos,
        name_prompt + "\aERROR opening output file .\n", screen_failed},
   };
   for (const Case& c : cases) {
@@ -222,6 +235,7 @@ TEST(RunProgram, FailedWriteIsNoSuccess) {
     std::filesystem::remove("OUT.PRG");
     FakeHost person(c.typed);
     person.output_error = c.output_error;
+    person.screen_room = c.screen_room;
     EXPECT_EQ(1, run(person, c.arguments));
     EXPECT_EQ(c.screen, person.screen);
     EXPECT_EQ(c.errors, person.errors);
