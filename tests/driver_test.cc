@@ -223,7 +223,7 @@ TEST(RunProgram, FailedWriteIsNoSuccess) {
       {"module and screen", "/dev/full\nyn", {"schemakr", "NONE"}, EPIPE, npos,
        name_prompt + full_asked + echo_prompt + "n\n", "Unable to open NONE.dbf\n" + module_failed + screen_failed},
       // Every way out tells of it.
-      {"screen at the usage screen", "", {"schemakr"}, EPIPE, npos, std::string(usage_screen), screen_failed},
+      {"screen at the usage screen", "", {"schemakr"}, 0, 10, "\n\tSCHEMAKR", screen_failed},
       {"screen when the input ends", "", {"schemakr", "NONE"}, ENOSPC, npos,
        name_prompt + "\nNo output file name given: the input has ended.\n",
        "Unable to write to standard output: No space left on device\n"},
