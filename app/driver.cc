@@ -28,12 +28,25 @@ std::optional<std::string> ask_output_name(const Host& host) {
                      " characters.\n");
       continue;
     }
+    // The name ends at its first zero byte, as a C string does: the probe,
+    // the file, the program name and the module all see that text alone.
+    if (const std::size_t zero = reply->text.find('\0'); zero != std::string::npos) reply->text.resize(zero);
     if (!output_name_exists(reply->text)) return std::move(reply->text);
     host.write_out("\aFile " + reply->text + " already EXISTS!  Overwrite? ");
     const int key = host.read_key(true);
     host.write_out("\n");
     if (means_yes(key)) return std::move(reply->text);
   }
+}
+
+// Every way out of a run passes here. Standard output is only the screen, so
+// its failure never stops the run; it is told on standard error at the end,
+// and the run is then no success.
+int end_run(const Host& host, int status) {
+  const int error = host.output_error();
+  if (error == 0) return status;
+  host.write_err("Unable to write to standard output: " + describe_error(error) + "\n");
+  return 1;
 }
 
 }  // namespace
@@ -49,18 +62,18 @@ int run_program(const std::vector<std::string>& arguments, const Host& host) {
   const std::size_t first_slot = host.dos_version() >= 3.0 ? 1 : 0;
   if (arguments.size() <= first_slot) {
     host.write_out(usage_screen);
-    return 1;
+    return end_run(host, 1);
   }
   const std::string date_text = format_date(host.today());
 
   const std::optional<std::string> output_name = ask_output_name(host);
-  if (!output_name) return 1;
+  if (!output_name) return end_run(host, 1);
   const std::string program_name = output_name->substr(base_name(*output_name));
 
   OutputChannel channel;
   if (!create_module_file(*output_name, channel.module_file)) {
     host.write_out("\aERROR opening output file " + *output_name + ".\n");
-    return 1;
+    return end_run(host, 1);
   }
 
   host.write_out("Display Output to Screen? ");
@@ -85,11 +98,12 @@ int run_program(const std::vector<std::string>& arguments, const Host& host) {
     release_table(reader);
   }
 
-  if (!finish_script(channel, program_name)) {
+  // A failed module and a failed screen each get their own line.
+  const bool module_written = finish_script(channel, program_name);
+  if (!module_written)
     host.write_err("Unable to write output file " + *output_name + ": " +
                    describe_error(channel.module_file.error) + "\n");
-    return 1;
-  }
+  if (!module_written || host.output_error() != 0) return end_run(host, 1);
   host.write_out("\nSCHEMAKR Done!");
-  return 0;
+  return end_run(host, 0);
 }

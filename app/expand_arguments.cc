@@ -27,8 +27,9 @@ void add_argument(std::vector<std::string>& list, std::string_view text, bool qu
 template <typename Each>
 std::optional<std::vector<std::string>> build_list(const std::string& first_slot, std::size_t count, Each each) {
   try {
-    std::vector<std::string> list;
-    add_argument(list, first_slot, false);
+    // Slot 0 is the program's own path, which may hold '*' or '?' on some
+    // systems; it is never taken as a pattern.
+    std::vector<std::string> list{first_slot};
     for (std::size_t i = 0; i < count; ++i) each(list, i);
     list.shrink_to_fit();
     return list;

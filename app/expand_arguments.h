@@ -13,7 +13,8 @@
 /// Slot 0: "C" on a system of major version 2, else the program's path.
 std::string first_slot_text(double version, std::string program_path);
 
-/// Builds the list from split arguments. When memory runs out, writes the
+/// Builds the list from split arguments, behind `first_slot`, which stands in
+/// slot 0 as it is and is never expanded. When memory runs out, writes the
 /// run-time error R6008 straight to the standard error handle and returns
 /// nothing; the caller ends with status 255.
 std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,

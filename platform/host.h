@@ -33,16 +33,19 @@ struct Host {
   /// Waits for one key without Enter and returns its first byte (0 to 255), or
   /// `end_of_input`. With `echo` set a printable key is shown as typed.
   std::function<int(bool echo)> read_key;
-  /// Standard output: prompts, answers, the screen copy of the module.
+  /// Standard output: prompts, answers, the screen copy of the module. Once a
+  /// write has failed, nothing more is written there for the rest of the run.
   std::function<void(std::string_view)> write_out;
-  /// Standard error: one line per unreadable table or failed write.
+  /// Standard error: one line per unreadable table or failed write. A failed
+  /// write there is ignored.
   std::function<void(std::string_view)> write_err;
   /// Today's date from the local clock.
   std::function<Date()> today;
   /// The system version as major + minor / 100 (3.30 on this host).
   std::function<double()> dos_version;
   /// The first failure of a write to standard output, as an errno value; 0
-  /// while every write has gone through.
+  /// while every write has gone through. Writes out first what standard
+  /// output still holds in a buffer, so the answer covers every write so far.
   std::function<int()> output_error;
   /// The longest path the host accepts, in bytes.
   std::size_t max_path_length = 255;
@@ -50,7 +53,8 @@ struct Host {
 
 /// The host of the running process: the real console, terminal or pipes on
 /// the standard streams, the local clock. Standard output is flushed after
-/// every write when it is a terminal and before every wait for input.
+/// every write when it is a terminal and before every wait for input. A
+/// closed pipe on standard output never ends the process.
 Host system_host();
 
 /// Writes out whatever standard output still holds in its buffer.

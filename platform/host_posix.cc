@@ -23,6 +23,9 @@ namespace {
 // or a pipe; on a terminal every write is shown at once.
 std::string out_buffer;
 int out_is_terminal = -1;  // -1 until first asked
+// The first failed write to standard output; after it nothing more is
+// written there, since the screen is only a copy and the run goes on.
+int out_error = 0;
 
 constexpr std::size_t out_buffer_limit = 64 * 1024;
 
@@ -32,6 +35,7 @@ bool stdout_is_terminal() {
 }
 
 void write_out(std::string_view text) {
+  if (out_error != 0) return;
   out_buffer.append(text);
   if (stdout_is_terminal() || out_buffer.size() >= out_buffer_limit) flush_standard_output();
 }
@@ -40,6 +44,7 @@ void write_err(std::string_view text) {
   // What stood on standard output before the message stays before it when
   // both streams go to the same place.
   flush_standard_output();
+  // A failed write here is ignored: there is nowhere left to tell of it.
   posix_io::write_all(STDERR_FILENO, text);
 }
 
@@ -248,10 +253,17 @@ Date today() {
 
 void flush_standard_output() {
   if (out_buffer.empty()) return;
-  posix_io::write_all(STDOUT_FILENO, out_buffer);
+  if (out_error == 0 && !posix_io::write_all(STDOUT_FILENO, out_buffer)) out_error = errno;
   out_buffer.clear();
 }
 
 Host system_host() {
-  return Host{read_line, read_key, write_out, write_err, today, [] { return 3.30; }, [] { return 0; }, PATH_MAX - 1};
+  // A reader of standard output that has gone gives EPIPE on the next write
+  // instead of ending the process, so the module is still written whole.
+  ::signal(SIGPIPE, SIG_IGN);
+  const auto output_error = [] {
+    flush_standard_output();
+    return out_error;
+  };
+  return Host{read_line, read_key, write_out, write_err, today, [] { return 3.30; }, output_error, PATH_MAX - 1};
 }

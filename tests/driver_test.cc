@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -128,6 +131,8 @@ TEST(RunProgram, OverwriteQuestion) {
   const Case cases[] = {
       {"OLD.PRG\nY" "n", name_prompt + asked + "Y\n" + echo_prompt + "n\n\nSCHEMAKR Done!", 0, true},
       {"OLD.PRG\ny" "n", name_prompt + asked + "y\n" + echo_prompt + "n\n\nSCHEMAKR Done!", 0, true},
+      // The probe sees the reply up to its zero byte.
+      {"OLD.PRG\0NEW.PRG\ny" "n"s, name_prompt + asked + "y\n" + echo_prompt + "n\n\nSCHEMAKR Done!", 0, true},
       // Any other key asks again; the earlier reply is forgotten.
       {"OLD.PRG\nn" "OLD.PRG\nN" "NEW.PRG\n" "n",
        name_prompt + asked + "n\n" + name_prompt + asked + "N\n" + name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!",
@@ -270,22 +275,70 @@ TEST(RunProgram, AmpersandInATableNameStaysOutOfTheLiterals) {
 TEST(RunProgram, OutputNameGivesTheProgramName) {
   ScopedTempDir dir;
   std::filesystem::create_directory("out");
-  const std::pair<std::string, std::string> cases[] = {
-      {"out/MAKEDBFS.PRG", "MAKEDBFS.PRG"}, {"MAKEDB", "MAKEDB"}, {"a\\b.prg", "b.prg"}};
-  for (const auto& [reply, program] : cases) {
-    SCOPED_TRACE(reply);
-    FakeHost person(reply + "\nn");
+  struct Case { std::string reply, file, program; };
+  const Case cases[] = {
+      {"out/MAKEDBFS.PRG", "out/MAKEDBFS.PRG", "MAKEDBFS.PRG"},
+      {"MAKEDB", "MAKEDB", "MAKEDB"},
+      {"a\\b.prg", "a\\b.prg", "b.prg"},
+      // The reply ends at its first zero byte, for the file and the module alike.
+      {"A\0B.PRG"s, "A", "A"},
+      {"C\0\\D.PRG"s, "C", "C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    FakeHost person(c.reply + "\nn");
     EXPECT_EQ(0, run(person, {"schemakr", "NONE"}));
-    EXPECT_EQ(empty_module(program), read_file(reply));
+    EXPECT_EQ(name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!", person.screen);
+    EXPECT_EQ(empty_module(c.program), read_file(c.file));
   }
 }
 
 TEST(RunProgram, FailedWriteIsNoSuccess) {
-  FakeHost person("/dev/full\nyn");
-  EXPECT_EQ(1, run(person, {"schemakr", "NONE"}));
-  EXPECT_EQ(name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n", person.screen);
-  EXPECT_EQ("Unable to open NONE.dbf\nUnable to write output file /dev/full: No space left on device\n",
-            person.errors);
+  ScopedTempDir dir;
+  const std::string full_asked = "\aFile /dev/full already EXISTS!  Overwrite? y\n";
+  const std::string module_failed = "Unable to write output file /dev/full: No space left on device\n";
+  const std::string screen_failed = "Unable to write to standard output: Broken pipe\n";
+  const std::size_t npos = std::string::npos;
+  struct Case {
+    std::string name, typed;
+    std::vector<std::string> arguments;
+    int output_error;
+    std::size_t screen_room;
+    std::string screen, errors;
+  };
+  const Case cases[] = {
+      {"module", "/dev/full\nyn", {"schemakr", "NONE"}, 0, npos, name_prompt + full_asked + echo_prompt + "n\n",
+       "Unable to open NONE.dbf\n" + module_failed},
+      // The screen failing is told at the end; the questions are still
+      // answered and the module is still made.
+      {"screen", "OUT.PRG\nn", {"schemakr", "NONE"}, EPIPE, npos, name_prompt + echo_prompt + "n\n",
+       "Unable to open NONE.dbf\n" + screen_failed},
+      {"screen from the first prompt on", "OUT.PRG\nn", {"schemakr", "NONE"}, 0, 10, "Enter name",
+       "Unable to open NONE.dbf\n" + screen_failed},
+      {"screen at the completion message", "OUT.PRG\nn", {"schemakr", "NONE"}, 0,
+       (name_prompt + echo_prompt + "n\n").size(), name_prompt + echo_prompt + "n\n",
+       "Unable to open NONE.dbf\n" + screen_failed},
+      {"module and screen", "/dev/full\nyn", {"schemakr", "NONE"}, EPIPE, npos,
+       name_prompt + full_asked + echo_prompt + "n\n", "Unable to open NONE.dbf\n" + module_failed + screen_failed},
+      // Every way out tells of it.
+      {"screen at the usage screen", "", {"schemakr"}, 0, 10, "\n\tSCHEMAKR", screen_failed},
+      {"screen when the input ends", "", {"schemakr", "NONE"}, ENOSPC, npos,
+       name_prompt + "\nNo output file name given: the input has ended.\n",
+       "Unable to write to standard output: No space left on device\n"},
+      {"screen when no module can be had", "\n", {"schemakr", "NONE"}, EPIPE, npos,
+       name_prompt + "\aERROR opening output file .\n", screen_failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("OUT.PRG");
+    FakeHost person(c.typed);
+    person.output_error = c.output_error;
+    person.screen_room = c.screen_room;
+    EXPECT_EQ(1, run(person, c.arguments));
+    EXPECT_EQ(c.screen, person.screen);
+    EXPECT_EQ(c.errors, person.errors);
+    EXPECT_EQ(c.typed == "OUT.PRG\nn", file_exists("OUT.PRG") && read_file("OUT.PRG") == empty_module());
+  }
 }
 
 TEST(FormatDate, TwoDigitsEach) {

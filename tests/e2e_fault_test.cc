@@ -1,11 +1,14 @@
 // The built program when the world fails around it: tables that change under
-// it, outputs that cannot be had, closed input, few open files. After every
-// run the tables are exactly as before and nothing but the module was made.
+// it, outputs that cannot be had, closed or vanishing standard streams, few
+// open files. After every run the tables are exactly as before and nothing
+// but the module was made.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +21,8 @@
 namespace {
 
 const std::string program = SCHEMAKR_PATH;
+const std::string name_prompt = "Enter name of output file: ";
+const std::string echo_prompt = "Display Output to Screen? ";
 
 int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
@@ -33,6 +38,17 @@ std::map<std::string, std::string> snapshot() {
                                                              : "<other>";
   }
   return entries;
+}
+
+// The program with the close of the file `name` failing with EIO after the
+// file is closed, as a write error that shows only then.
+RunOptions failing_close_of(const std::string& name) {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  // The preloaded library comes before the sanitizer's runtime, which is
+  // then told not to mind.
+  return {.environment = {{"LD_PRELOAD", FAILING_CLOSE_PATH},
+                          {"SCHEMAKR_TEST_FAILING_CLOSE", name},
+                          {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"}}};
 }
 
 }  // namespace
@@ -67,13 +83,13 @@ TEST(FaultRun, TablesThatChangeBetweenTheListAndTheRead) {
 }
 
 TEST(FaultRun, OutputThatCannotBeHad) {
-  struct Case { std::string name, input, out, err; };
-  const std::string name_prompt = "Enter name of output file: ";
-  const std::string echo_prompt = "Display Output to Screen? ";
+  struct Case { std::string name, input, out, err; RunOptions options = {}; std::string made = {}; };
   const Case cases[] = {
       {"full disk", "/dev/full\nyn",
        name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
        "Unable to write output file /dev/full: No space left on device\n"},
+      {"a close that fails", "OUT.PRG\nn", name_prompt + echo_prompt + "n\n",
+       "Unable to write output file OUT.PRG: Input/output error\n", failing_close_of("OUT.PRG"), "OUT.PRG"},
       {"no such directory", "no/such/OUT.PRG\n", name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n", ""},
       {"under a file", "CUSTOMER.DBF/OUT.PRG\n",
        name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n", ""},
@@ -84,11 +100,62 @@ TEST(FaultRun, OutputThatCannotBeHad) {
     ScopedTempDir dir;
     write_file("CUSTOMER.DBF", customer_table());
     const auto before = snapshot();
-    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input);
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input, c.options);
     EXPECT_EQ(1, exit_status(run));
     EXPECT_EQ(c.out, run.out);
     EXPECT_EQ(c.err, run.err);
-    EXPECT_EQ(before, snapshot());
+    auto after = snapshot();
+    if (!c.made.empty()) {
+      EXPECT_EQ(1u, after.erase(c.made));
+    }
+    EXPECT_EQ(before, after);
+  }
+}
+
+TEST(FaultRun, StandardStreamsClosedOrGone) {
+  ScopedTempDir dir;
+  // About 120 KB of module per table: thirty take several of the 1 MiB
+  // pieces in which the module is written, and the screen shows them all.
+  std::vector<TestField> fields;
+  for (int i = 0; i < 1000; ++i) fields.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
+  write_file("BIG.DBF", dbf_table(fields));
+  std::vector<std::string> arguments{"schemakr", "MISSING"};
+  for (int i = 0; i < 30; ++i) arguments.push_back("BIG.DBF");
+  const std::string input = "OUT.PRG\ny";
+  const PipedRun ordinary = run_piped(program, arguments, input);
+  const std::string missing = "Unable to open MISSING.dbf\n";
+  ASSERT_EQ(0, exit_status(ordinary));
+  ASSERT_EQ(missing, ordinary.err);
+  ASSERT_TRUE(ordinary.out.ends_with("SCHEMAKR Done!"));
+  const std::string module = read_file("OUT.PRG");
+  ASSERT_GT(module.size(), 3u << 20);
+  auto before = snapshot();
+  before.erase("OUT.PRG");
+
+  struct Case { std::string name; RunOptions options; int status; std::string out, err; };
+  const Case cases[] = {
+      // A closed descriptor is taken by the null device, never by the module
+      // or a table, so no prompt and no message lands in the module.
+      {"standard output closed", {.no_standard_output = true}, 0, "", missing},
+      {"standard error closed", {.no_standard_error = true}, 0, ordinary.out, ""},
+      // The screen is only a copy: the questions are still answered and the
+      // module is written whole; the run then says it could not show it all.
+      {"reader of standard output gone after the first prompt", {.output_closed_at_first_prompt = true}, 1,
+       name_prompt, missing + "Unable to write to standard output: Broken pipe\n"},
+      // Standard error fails too, and is ignored: there is nowhere to tell it.
+      {"both on a full device", {.output_file = "/dev/full"}, 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, arguments, input, c.options);
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_TRUE(c.out == run.out) << run.out.substr(0, 200);
+    EXPECT_EQ(c.err, run.err);
+    auto after = snapshot();
+    EXPECT_TRUE(module == after["OUT.PRG"]) << "the module differs from the ordinary run's";
+    EXPECT_EQ(1u, after.erase("OUT.PRG"));
+    EXPECT_EQ(before, after);
   }
 }
 

@@ -14,6 +14,8 @@
 #include "tests/support/run_binary.h"
 #include "tests/support/temp_dir.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 const std::string program = SCHEMAKR_PATH;
@@ -40,7 +42,23 @@ TEST(PipedRun, WorkedExampleFromTheExampleTable) {
   EXPECT_EQ(0, exit_status(run));
   EXPECT_EQ(name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!", run.out);
   EXPECT_EQ("", run.err);
-  EXPECT_EQ(worked_example_module(today_text()), read_file("MAKEDBFS.PRG"));
+  const std::string module = worked_example_module(today_text());
+  EXPECT_EQ(module, read_file("MAKEDBFS.PRG"));
+
+  // Both streams to one file, as `>all.txt 2>&1`: the message about the
+  // missing table stands between the header and the block, where it was
+  // found, not inside what the buffered screen had before it.
+  const PipedRun to_one_file =
+      run_piped(program, {"schemakr", "MISSING", "CUSTOMER.DBF"}, "MAKEDBFS.PRG\nYy", {.output_file = "all.txt"});
+  EXPECT_EQ(0, exit_status(to_one_file));
+  std::string shown = module;
+  for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.replace(at, 2, "\n");
+  const std::size_t header_end = shown.find("IF .NOT. FILE");
+  EXPECT_EQ(name_prompt + "\aFile MAKEDBFS.PRG already EXISTS!  Overwrite? Y\n" + echo_prompt + "y\n" +
+                shown.substr(0, header_end) + "Unable to open MISSING.dbf\n" + shown.substr(header_end) +
+                "\nSCHEMAKR Done!",
+            read_file("all.txt"));
+  EXPECT_EQ(module, read_file("MAKEDBFS.PRG"));
 }
 
 TEST(PipedRun, KeysAndLinesShareOneStream) {
@@ -57,6 +75,9 @@ TEST(PipedRun, KeysAndLinesShareOneStream) {
       {"", name_prompt + "\nNo output file name given: the input has ended.\n", "", 1},
       {"OLD.PRG\n", name_prompt + asked + "\n" + name_prompt + "\nNo output file name given: the input has ended.\n",
        "", 1},
+      // The reply ends at its first zero byte.
+      {"OLD.PRG\0NEW.PRG\nYn"s, name_prompt + asked + "Y\n" + echo_prompt + "n\n\nSCHEMAKR Done!", "OLD.PRG", 0},
+      {"NEW.PRG\0X\\OLD.PRG\nn"s, name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!", "NEW.PRG", 0},
       {std::string(5000, 'x') + "\nNEW.PRG\nn",
        name_prompt + "Output file name too long: at most 4095 characters.\n" + name_prompt + echo_prompt +
            "n\n\nSCHEMAKR Done!",
@@ -72,14 +93,30 @@ TEST(PipedRun, KeysAndLinesShareOneStream) {
     EXPECT_EQ(c.status == 0 ? "Unable to open GONE.dbf\n" : "", run.err);
     EXPECT_EQ(c.module == "OLD.PRG", read_file("OLD.PRG") != "keep");
     EXPECT_EQ(c.module == "NEW.PRG", file_exists("NEW.PRG"));
+    if (!c.module.empty()) {
+      const std::string module = read_file(c.module);
+      EXPECT_TRUE(module.starts_with("* Source File " + c.module + "\r\n*\r\n")) << module;
+      EXPECT_TRUE(module.ends_with("* End of Program " + c.module + " *\r\n*******************************\r\n"))
+          << module;
+    }
   }
 }
 
 TEST(PipedRun, UsageScreenAndExitStatus) {
-  const PipedRun run = run_piped(program, {"schemakr"}, "");
-  EXPECT_EQ(1, exit_status(run));
-  EXPECT_EQ(usage_screen, run.out);
-  EXPECT_EQ("", run.err);
+  ScopedTempDir dir;
+  // Installed under a name that is also a pattern matching a file beside it,
+  // the program still counts no argument: its own path is never expanded.
+  std::filesystem::copy_file(program, "s?kr");
+  std::filesystem::permissions("s?kr", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  write_file("sakr", "x");
+  for (const std::string& path : {program, dir.path() + "/s?kr"}) {
+    SCOPED_TRACE(path);
+    const PipedRun run = run_piped(path, {"./s?kr"}, "OUT.PRG\nn");
+    EXPECT_EQ(1, exit_status(run));
+    EXPECT_EQ(usage_screen, run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_FALSE(file_exists("OUT.PRG"));
+  }
 }
 
 TEST(PipedRun, QuotedPatternIsExpandedByTheProgram) {

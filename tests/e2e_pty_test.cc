@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <sys/wait.h>
@@ -65,6 +67,11 @@ TEST(TerminalRun, KeyOfSeveralBytesIsOneKey) {
   ASSERT_TRUE(run.wait_for_key_mode());
   run.send("\x1b[A");  // cursor up: no, and nothing of it is left for the reply
   ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+  run.send("OLD.PRG\r");
+  ASSERT_TRUE(run.wait_for("Overwrite? "));
+  ASSERT_TRUE(run.wait_for_key_mode());
+  run.send("\xE2\x82\xAC");  // a character of three bytes: no, shown whole, and none of it in the next name
+  ASSERT_TRUE(run.wait_for("Enter name of output file: "));
   run.send("NEW.PRG\r");
   ASSERT_TRUE(run.wait_for("Display Output to Screen? "));
   ASSERT_TRUE(run.wait_for_key_mode());
@@ -73,8 +80,13 @@ TEST(TerminalRun, KeyOfSeveralBytesIsOneKey) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(file_exists("NEW.PRG"));
   EXPECT_EQ("keep", read_file("OLD.PRG"));
-  EXPECT_NE(std::string::npos, run.transcript().find("Overwrite? \nEnter name of output file: NEW.PRG\n"
-                                                     "Display Output to Screen? n\n"));
+  EXPECT_NE(std::string::npos, run.transcript().find("Overwrite? \nEnter name of output file: OLD.PRG\n"
+                                                     "\aFile OLD.PRG already EXISTS!  Overwrite? \xE2\x82\xAC\n"
+                                                     "Enter name of output file: NEW.PRG\n"
+                                                     "Display Output to Screen? n\n"))
+      << run.transcript();
+  // No file under a name that took a stray byte of a key.
+  EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()));
 }
 
 TEST(TerminalRun, SignalAtAKeyRestoresTheTerminal) {

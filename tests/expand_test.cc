@@ -89,6 +89,19 @@ TEST(ExpandArguments, ShellWordsAreUnquotedArguments) {
   EXPECT_EQ((List{"/usr/bin/schemakr"}), expand_shell({}));
 }
 
+TEST(ExpandArguments, SlotZeroIsNeverAPattern) {
+  ScopedTempDir dir;
+  write_file("sakr", "x");
+  write_file("s?kr", "x");
+  std::vector<char*> none;
+  for (const std::string slot : {"./s?kr", "s?kr", "*"}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ((List{slot}), expand_arguments(slot, split_command_tail("")).value());
+    EXPECT_EQ((List{slot}), expand_arguments(slot, std::span<char* const>(none.data(), 0)).value());
+    EXPECT_EQ((List{slot, "s?kr", "sakr"}), expand_arguments(slot, split_command_tail("s?kr")).value());
+  }
+}
+
 TEST(FirstSlotText, OldSystemsGetTheLetterC) {
   EXPECT_EQ("C", first_slot_text(2.11, "/bin/schemakr"));
   EXPECT_EQ("C", first_slot_text(2.0, "/bin/schemakr"));

@@ -169,6 +169,8 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
   write_file("ITEMS.dbf", dbf_table({{"SMALLER", 'C', 1, 0}}));
   write_file("Exact.dbf", dbf_table({{"EXACT", 'C', 1, 0}}));
   write_file("EXACT.DBF", dbf_table({{"OTHER", 'C', 1, 0}}));
+  write_file("ZONES.DBF", dbf_table({{"LAST", 'C', 1, 0}}));  // the ends of the letters
+  write_file("AREAS.DBF", dbf_table({{"FIRST", 'C', 1, 0}}));
   struct Case { std::string path, first_field; };
   const Case cases[] = {
       {"CUSTOMER.dbf", "UPPER"},
@@ -176,6 +178,8 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
       {"items.dbf", "SMALLER"},  // "ITEMS.dbf" < "Items.dbf" byte-wise
       {"Exact.dbf", "EXACT"},    // an exact match wins
       {"exact.dbf", "OTHER"},
+      {"zones.dbf", "LAST"},
+      {"areas.dbf", "FIRST"},
   };
   TableReader reader;
   for (const Case& c : cases) {

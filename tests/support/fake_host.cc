@@ -1,5 +1,8 @@
 #include "tests/support/fake_host.h"
 
+#include <algorithm>
+#include <cerrno>
+
 Host FakeHost::host() {
   Host h;
   h.read_line = [this](std::size_t max_length) -> std::optional<ReplyLine> {
@@ -17,7 +20,15 @@ Host FakeHost::host() {
     if (echo && key >= 0x20 && key != 0x7F) screen += static_cast<char>(key);
     return static_cast<int>(key);
   };
-  h.write_out = [this](std::string_view text) { screen += text; };
+  h.write_out = [this](std::string_view text) {
+    if (screen.size() + text.size() <= screen_room) {
+      screen += text;
+      return;
+    }
+    screen += text.substr(0, screen_room - std::min(screen_room, screen.size()));
+    screen_room = screen.size();
+    if (output_error == 0) output_error = EPIPE;
+  };
   h.write_err = [this](std::string_view text) { errors += text; };
   h.today = [this] {
     ++dates_taken;

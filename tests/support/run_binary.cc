@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -33,7 +34,15 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
   if (pid == 0) {
     ::dup2(in[0], 0), ::dup2(out[1], 1), ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (!options.output_file.empty()) {
+      const int file = ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(file, 1), ::dup2(file, 2), ::close(file);
+    }
     if (options.no_standard_input) ::close(0);
+    if (options.no_standard_output) ::close(1);
+    if (options.no_standard_error) ::close(2);
+    for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it, not as this test ignores it
     for (const Limit& l : options.limits) {
       const rlimit limit{l.value, l.value};
       ::setrlimit(static_cast<__rlimit_resource>(l.resource), &limit);
@@ -45,10 +54,11 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
   PipedRun run;
   std::size_t written = 0;
   int to_child = in[1];
-  if (input.empty() && !options.at_first_prompt) ::close(to_child), to_child = -1;
-  bool waiting_for_prompt = static_cast<bool>(options.at_first_prompt);
+  bool waiting_for_prompt = options.at_first_prompt || options.output_closed_at_first_prompt;
+  if (input.empty() && !waiting_for_prompt) ::close(to_child), to_child = -1;
   bool out_open = true, err_open = true;
-  while (out_open || err_open) {
+  // Input is still sent when the program's outputs lead elsewhere.
+  while (out_open || err_open || (to_child >= 0 && !waiting_for_prompt)) {
     pollfd fds[3] = {{out[0], static_cast<short>(out_open ? POLLIN : 0), 0},
                      {err[0], static_cast<short>(err_open ? POLLIN : 0), 0},
                      {waiting_for_prompt ? -1 : to_child, POLLOUT, 0}};
@@ -61,7 +71,8 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       else (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
     }
     if (waiting_for_prompt && run.out.find("Enter name of output file: ") != std::string::npos) {
-      options.at_first_prompt();
+      if (options.at_first_prompt) options.at_first_prompt();
+      if (options.output_closed_at_first_prompt) ::close(out[0]), out[0] = -1, out_open = false;
       waiting_for_prompt = false;
       if (input.empty()) ::close(to_child), to_child = -1;
       continue;
@@ -73,7 +84,8 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
     }
   }
   if (to_child >= 0) ::close(to_child);
-  ::close(out[0]), ::close(err[0]);
+  if (out[0] >= 0) ::close(out[0]);
+  ::close(err[0]);
   ::waitpid(pid, &run.status, 0);
   return run;
 }
@@ -84,6 +96,7 @@ PtyRun::PtyRun(const std::string& path, const std::vector<std::string>& argument
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty");
   if (pid_ == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
     ::execv(path.c_str(), argv.data());
     ::_exit(127);
   }

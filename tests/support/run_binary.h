@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -25,7 +26,17 @@ struct Limit {
 
 struct RunOptions {
   std::vector<Limit> limits = {};
-  bool no_standard_input = false;  // the program starts with descriptor 0 closed
+  bool no_standard_input = false;   // the program starts with descriptor 0 closed
+  bool no_standard_output = false;  // ... with descriptor 1 closed
+  bool no_standard_error = false;   // ... with descriptor 2 closed
+  /// When set, standard output and standard error both go to this file, as
+  /// with `>FILE 2>&1`; `out` and `err` then stay empty.
+  std::string output_file = {};
+  /// The reader of standard output goes away once the first prompt has
+  /// appeared, before any input is sent; later writes find no reader.
+  bool output_closed_at_first_prompt = false;
+  /// Variables added to the program's environment.
+  std::vector<std::pair<std::string, std::string>> environment = {};
   /// Called once the first prompt has appeared, before any input is sent.
   std::function<void()> at_first_prompt = {};
 };
