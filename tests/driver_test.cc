@@ -9,6 +9,7 @@
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ TEST(RunProgram, OverwriteQuestion) {
 }
 
 TEST(RunProgram, AnyEntryButADirectoryCountsAsExisting) {
+  if (!posix_host) GTEST_SKIP() << "symbolic links";
   ScopedTempDir dir;
   // A link that leads nowhere cannot be opened, yet creating the module
   // through it would make a file elsewhere: it is asked about like a file.
@@ -120,7 +122,7 @@ TEST(RunProgram, OutputNameThatCannotBeHad) {
     EXPECT_EQ("", person.errors);  // no table was read
   }
   std::vector<std::string> left;  // no file was made
-  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename().string());
   EXPECT_EQ(std::vector<std::string>{"ADIR"}, left);
 }
 
@@ -172,6 +174,7 @@ TEST(RunProgram, TablesInOrderSkippingTheUnreadable) {
 TEST(RunProgram, OutputNameGivesTheProgramName) {
   ScopedTempDir dir;
   std::filesystem::create_directory("out");
+  std::filesystem::create_directory("a");  // where a\b.prg goes when the backslash separates
   const std::pair<std::string, std::string> cases[] = {
       {"out/MAKEDBFS.PRG", "MAKEDBFS.PRG"}, {"MAKEDB", "MAKEDB"}, {"a\\b.prg", "b.prg"}};
   for (const auto& [reply, program] : cases) {
@@ -183,6 +186,7 @@ TEST(RunProgram, OutputNameGivesTheProgramName) {
 }
 
 TEST(RunProgram, FailedWriteIsNoSuccess) {
+  if (!posix_host) GTEST_SKIP() << "/dev/full";
   FakeHost person("/dev/full\nyn");
   EXPECT_EQ(1, run(person, {"schemakr", "NONE"}));
   EXPECT_EQ(name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n", person.screen);

@@ -1,0 +1,10 @@
+# The Windows build's tests under Wine: the session that CTest sets up before
+# the tests, its end after them, and the end-to-end run of schemakr.exe.
+set(SCHEMAKR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+find_program(SCHEMAKR_WINESERVER NAMES wineserver PATHS /usr/lib/wine REQUIRED)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/session.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/wine_session.cmake @ONLY)
+# Before the include files of gtest_discover_tests, which run the programs.
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/wine_session.cmake)
+
+add_test(NAME Wine.StopServices COMMAND ${SCHEMAKR_WINESERVER} -k)
+set_tests_properties(Wine.StopServices PROPERTIES FIXTURES_CLEANUP wine)
