@@ -8,3 +8,14 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY
 
 add_test(NAME Wine.StopServices COMMAND ${SCHEMAKR_WINESERVER} -k)
 set_tests_properties(Wine.StopServices PROPERTIES FIXTURES_CLEANUP wine)
+
+# The real schemakr.exe, started by cmd from batch files and compared with
+# the Linux build (built before this one, as in CI); without that build the
+# comparison is left out and the test reports itself skipped.
+set(SCHEMAKR_LINUX_PROGRAM ${PROJECT_SOURCE_DIR}/build/default/schemakr
+    CACHE FILEPATH "The Linux build of schemakr whose modules the Windows build must match")
+add_test(NAME WineEndToEnd.CommandLinesAndWildcards
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh $<TARGET_FILE:schemakr> ${SCHEMAKR_LINUX_PROGRAM}
+                 ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(WineEndToEnd.CommandLinesAndWildcards PROPERTIES
+                     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 120)
