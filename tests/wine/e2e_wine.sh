@@ -212,18 +212,27 @@ run_case all-names-in-subdirectory 'SUB\*.*' '|SUB\A.DBF|SUB\B.DBF|SUB\DIR.DBF|S
 run_case only-dot-entries 'EMPTY\*' '|EMPTY\*' "$sub" '' '|Unable to open EMPTY\*.dbf'
 run_case wildcard-in-directory 'S*\A.DBF' '|S*\A.DBF' "$sub" '' '|Unable to open S*\A.dbf'
 run_case colon-not-a-drive 'abc:*.DBF' '|abc:*.DBF' "$sorted" '' '|Unable to open abc:*.dbf'
+# A drive and a full path in front of the pattern, in the case typed.
+work_windows=$(wine winepath -w "$work" 2>/dev/null | tr -d '\r')
+below_drive=${work_windows#?:}
+if [[ $below_drive != *.* ]]; then
+  run_case drive-prefix "z:$below_drive\\drive-prefix\\sub\\*.dbf" - "$sub" '|A.dbf|B.dbf' \
+    "|Unable to open z:$below_drive\\drive-prefix\\sub\\DIR.dbf"
+fi
 run_case hidden-left-out '*.DBF H' '|A.DBF|H' '|A.DBF:A|@hidden:H.DBF:H' '|A.dbf|H.dbf' ''
 
 # ---- whole runs -------------------------------------------------------------------
 # `run_batch ID COMMAND INPUT`: COMMAND on a batch line in the directory of
-# case ID, INPUT through a pipe; sets `status`, and leaves the streams in
+# case ID, INPUT through a pipe and standard output into one too (the cases
+# above write it to a file); sets `status`, and leaves the streams in
 # $work/ID.out and $work/ID.err.
 run_batch() {
   case_id=$1
   cases=$((cases + 1))
   mkdir -p "$work/$1"
   write_batch "$work/$1/run.bat" "$2"
-  (cd "$work/$1" && printf '%s' "$3" | wine cmd /c run.bat >"$work/$1.out" 2>"$work/$1.err")
+  (cd "$work/$1" && printf '%s' "$3" | wine cmd /c run.bat 2>"$work/$1.err" | cat >"$work/$1.out"
+   exit "${PIPESTATUS[1]}")
   status=$?
 }
 
@@ -304,6 +313,7 @@ cp "$windows_program" "$work/my tools/schemakr.exe"
 tools_windows=$(wine winepath -w "$work/my tools" 2>/dev/null | tr -d '\r')
 run_batch examples "\"$tools_windows\\schemakr.exe\" CUSTOMER" $'OUT4.PRG\r\nn'
 [ $status = 0 ] && [ "$(module_tables "$work/examples/OUT4.PRG")" = CUSTOMER.dbf ] || fail "quoted program path"
+expect_bytes "quoted program path, standard error" '' "$work/examples.err"
 
 echo "wine end to end: $cases cases, $failures failed"
 [ $failures = 0 ] || exit 1
