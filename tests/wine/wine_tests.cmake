@@ -19,3 +19,8 @@ add_test(NAME WineEndToEnd.CommandLinesAndWildcards
                  ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(WineEndToEnd.CommandLinesAndWildcards PROPERTIES
                      FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The same program on a console (Wine on a pseudo-terminal): single keys.
+add_test(NAME WineEndToEnd.ConsoleKeys
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine_console.sh $<TARGET_FILE:schemakr> ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(WineEndToEnd.ConsoleKeys PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 90)
