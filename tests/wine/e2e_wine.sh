@@ -189,6 +189,11 @@ run_case one-backslash 'a\b' '|a\b' '|a\b.dbf:AB' '|b.dbf' ''
 run_case two-backslashes 'a\\b' '|a\\b' '' '' '|Unable to open a\\b.dbf'
 run_case quoted-backslash-quote '"a\"b"' '|a"b' '' '' '|Unable to open a"b.dbf'
 
+# No 127-byte limit: a line of 600 bytes gives all of its arguments.
+long_tail=$(printf 'A.DBF %.0s' {1..100})
+long_list=$(printf '|A.DBF%.0s' {1..100})
+run_case long-line "$long_tail" "$long_list" '|A.DBF:A' "$(printf '|A.dbf%.0s' {1..100})" ''
+
 # ---- wildcards, matched by the system's directory search -------------------------
 sorted='|A-B.DBF:AB1|A.DBF:A|A1.DBF:A1|AB.DBF:AB2|A_1.DBF:A_1|NOTES.TXT:NOTES'
 run_case sorted-matches '*.DBF' '|A-B.DBF|A.DBF|A1.DBF|AB.DBF|A_1.DBF' "$sorted" \
