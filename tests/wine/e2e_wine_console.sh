@@ -17,7 +17,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winedbg.exe=d}
 : "${WINEPREFIX:?run by CTest, which sets up the Wine session}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/schemakr-console-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 cp "$examples/CUSTOMER.DBF" "$work/"
 failures=0
 fail() {
