@@ -13,6 +13,7 @@
 # Usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR
 # Without the Linux program every other check still runs, and the script then
 # ends with status 77 (skipped) to say that the comparison was left out.
+# With KEEP_WORK set the case folders stay in TMPDIR for a look.
 set -uo pipefail
 
 absolute() { [[ $1 == /* ]] && echo "$1" || echo "$PWD/$1"; }

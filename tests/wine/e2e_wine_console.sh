@@ -6,7 +6,8 @@
 # taken out; the files and the exit status are compared exactly.
 #
 # Usage: e2e_wine_console.sh WINDOWS_PROGRAM EXAMPLES_DIR
-# Skipped (status 77) without script(1).
+# Skipped (status 77) without script(1). With KEEP_WORK set the transcripts
+# stay in TMPDIR for a look.
 set -uo pipefail
 command -v script >/dev/null || { echo "script(1) is missing"; exit 77; }
 
