@@ -104,13 +104,13 @@ write_batch() {  # FILE COMMAND
 # standard error there; the Linux program would expand it itself, so a name
 # that is not there stands in for it: the module is the same either way.
 linux_module() {  # ARGS TABLES INPUT -> prints the module path
-  local args=$1 tables=$2 input=$3 dir=$work/$case_id.linux spec
+  local args=$1 tables=$2 input=$3 dir=$work/$case_id.linux entry
   mkdir -p "$dir"
   split_list "$tables"
-  for spec in "${items[@]}"; do
-    [ "${spec%%:*}" = "@dir" ] && continue
-    [ "${spec%%:*}" = "@hidden" ] && spec=${spec#@hidden:}
-    make_table "$dir/${spec%:*}" "${spec##*:}"
+  for entry in "${items[@]}"; do
+    [ "${entry%%:*}" = "@dir" ] && continue
+    [ "${entry%%:*}" = "@hidden" ] && entry=${entry#@hidden:}
+    make_table "$dir/${entry%:*}" "${entry##*:}"
   done
   split_list "$args"
   local argv=() a
@@ -135,20 +135,20 @@ linux_module() {  # ARGS TABLES INPUT -> prints the module path
 run_case() {
   case_id=$1
   local tail=$2 args=$3 tables=$4 blocks=$5 errors=$6
-  local dir=$work/$case_id spec path
+  local dir=$work/$case_id entry path
   cases=$((cases + 1))
   mkdir -p "$dir"
   split_list "$tables"
-  for spec in "${items[@]}"; do
-    if [ "${spec%%:*}" = "@dir" ]; then
-      spec=${spec#@dir:}
-      mkdir -p "$dir/${spec//\\//}"
+  for entry in "${items[@]}"; do
+    if [ "${entry%%:*}" = "@dir" ]; then
+      entry=${entry#@dir:}
+      mkdir -p "$dir/${entry//\\//}"
       continue
     fi
     local hidden=0
-    [ "${spec%%:*}" = "@hidden" ] && hidden=1 spec=${spec#@hidden:}
-    path=${spec%:*}
-    make_table "$dir/${path//\\//}" "${spec##*:}"
+    [ "${entry%%:*}" = "@hidden" ] && hidden=1 entry=${entry#@hidden:}
+    path=${entry%:*}
+    make_table "$dir/${path//\\//}" "${entry##*:}"
     [ $hidden = 1 ] && (cd "$dir" && wine cmd /c attrib +h "$path" </dev/null >/dev/null 2>&1)
   done
   write_batch "$dir/run.bat" "schemakr $tail"
