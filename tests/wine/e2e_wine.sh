@@ -259,8 +259,9 @@ for tail in '' $' \t  \t'; do
   fi
 done
 
-# The case: a quoted pattern stays a name, a quoted name with a blank
-# is one argument, and a plain name finds CUSTOMER.DBF.
+# The example tables and one more whose name holds a blank: a quoted pattern
+# stays a name, a quoted name with a blank is one argument, and a plain name
+# finds CUSTOMER.DBF.
 case_id=examples
 cp -r "$examples" "$work/examples"
 rm -f "$work/examples/"*.py
