@@ -1,9 +1,7 @@
 # The Debian package, made by `cpack -G DEB` in any build folder. The package
 # holds what `cmake --install` puts under /usr, laid out as Debian wants it by
 # debian_layout.cmake once CPack has staged the files.
-if(NOT WIN32)
-  set(CPACK_GENERATOR DEB)  # plain `cpack` makes the Debian package
-endif()
+set(CPACK_GENERATOR DEB)  # plain `cpack` makes the Debian package
 set(CPACK_PACKAGE_NAME schemakr)
 set(CPACK_PACKAGE_VENDOR "The SCHEMAKR project")
 # The project has no mail address; .invalid says so plainly and can never

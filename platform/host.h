@@ -43,9 +43,10 @@ struct Host {
   std::function<Date()> today;
   /// The system version as major + minor / 100 (3.30 on this host).
   std::function<double()> dos_version;
-  /// The first failure of a write to standard output, as an errno value; 0
-  /// while every write has gone through. Writes out first what standard
-  /// output still holds in a buffer, so the answer covers every write so far.
+  /// The first failure of a write to standard output, as the system's error
+  /// code (see describe_error); 0 while every write has gone through. Writes
+  /// out first what standard output still holds in a buffer, so the answer
+  /// covers every write so far.
   std::function<int()> output_error;
   /// The longest path the host accepts, in bytes.
   std::size_t max_path_length = 255;

@@ -14,6 +14,7 @@
 
 #include "platform/host.h"
 #include "platform/io_posix.h"
+#include "platform/reply_line.h"
 
 namespace {
 
@@ -77,32 +78,7 @@ int next_input_byte() {
 
 std::optional<ReplyLine> read_line(std::size_t max_length) {
   flush_standard_output();
-  int byte = next_input_byte();
-  if (byte == end_of_input) return std::nullopt;
-  ReplyLine reply;
-  std::size_t length = 0;  // bytes seen, stored or not
-  int last = end_of_input;
-  bool ended_by_line_feed = false;
-  for (; byte != end_of_input; byte = next_input_byte()) {
-    if (byte == '\n') {
-      ended_by_line_feed = true;
-      break;
-    }
-    // One byte more than the limit is kept, for a carriage return that the
-    // line feed may still turn into part of the line end.
-    if (reply.text.size() <= max_length) reply.text.push_back(static_cast<char>(byte));
-    ++length;
-    last = byte;
-  }
-  if (ended_by_line_feed && last == '\r') {
-    --length;
-    if (reply.text.size() > length) reply.text.pop_back();
-  }
-  if (length > max_length) {
-    reply.text.clear();
-    reply.too_long = true;
-  }
-  return reply;
+  return read_reply_line(next_input_byte, max_length);
 }
 
 // ---- single keys on a terminal ------------------------------------------------

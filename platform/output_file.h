@@ -13,8 +13,8 @@ bool output_name_exists(const std::string& name);
 
 /// The open module file. The module's text is composed straight into
 /// `buffer`, with CR LF line ends, and written in large pieces; `used` bytes
-/// of it are text not yet written. `error` keeps the first failure (an errno
-/// value, 0 for none).
+/// of it are text not yet written. `error` keeps the first failure (the
+/// system's error code, 0 for none).
 struct ModuleFile {
   int fd = -1;
   std::unique_ptr<char[]> buffer;
@@ -51,5 +51,6 @@ inline char* module_room(ModuleFile& file, std::size_t size) {
   return module_room_after_writing(file, size);
 }
 
-/// The system's description of an errno value.
+/// The system's description of one of its error codes (an errno value on
+/// POSIX, a GetLastError value on Windows).
 std::string describe_error(int error);

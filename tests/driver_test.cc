@@ -10,6 +10,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_host.h"
 
 using namespace std::string_literals;
 
@@ -158,6 +159,7 @@ TEST(RunProgram, OverwriteQuestion) {
 }
 
 TEST(RunProgram, AnyEntryButADirectoryCountsAsExisting) {
+  if (!posix_host) GTEST_SKIP() << "symbolic links";
   ScopedTempDir dir;
   // A link that leads nowhere cannot be opened, yet creating the module
   // through it would make a file elsewhere: it is asked about like a file.
@@ -188,7 +190,7 @@ TEST(RunProgram, OutputNameThatCannotBeHad) {
     EXPECT_EQ("", person.errors);  // no table was read
   }
   std::vector<std::string> left;  // no file was made
-  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename().string());
   EXPECT_EQ(std::vector<std::string>{"ADIR"}, left);
 }
 
@@ -275,13 +277,14 @@ TEST(RunProgram, AmpersandInATableNameStaysOutOfTheLiterals) {
 TEST(RunProgram, OutputNameGivesTheProgramName) {
   ScopedTempDir dir;
   std::filesystem::create_directory("out");
+  std::filesystem::create_directory("a");  // where a\b.prg goes when the backslash separates
   struct Case { std::string reply, file, program; };
   const Case cases[] = {
       {"out/MAKEDBFS.PRG", "out/MAKEDBFS.PRG", "MAKEDBFS.PRG"},
       {"MAKEDB", "MAKEDB", "MAKEDB"},
       {"a\\b.prg", "a\\b.prg", "b.prg"},
       // The reply ends at its first zero byte, for the file and the module alike.
-      {"A\0B.PRG"s, "A", "A"},
+      {"Z\0B.PRG"s, "Z", "Z"},
       {"C\0\\D.PRG"s, "C", "C"},
   };
   for (const Case& c : cases) {
@@ -294,6 +297,7 @@ TEST(RunProgram, OutputNameGivesTheProgramName) {
 }
 
 TEST(RunProgram, FailedWriteIsNoSuccess) {
+  if (!posix_host) GTEST_SKIP() << "/dev/full, and errno values described by the POSIX host";
   ScopedTempDir dir;
   const std::string full_asked = "\aFile /dev/full already EXISTS!  Overwrite? y\n";
   const std::string module_failed = "Unable to write output file /dev/full: No space left on device\n";

@@ -8,6 +8,7 @@
 #include "platform/directory_search.h"
 #include "platform/wildcard_match.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ TEST(ExpandArguments, MatchesSortedBehindThePrefixAsTyped) {
   ScopedTempDir dir;
   for (const char* name : {"AB.DBF", "A_1.DBF", "A.DBF", "A1.DBF", "A-B.DBF", "NOTES.TXT", ".HIDDEN.DBF"})
     write_file(name, "x");
+  hide_entry(".HIDDEN.DBF");
   std::filesystem::create_directories("sub/DIR.DBF");
   write_file("sub/ITEMS.DBF", "x");
   write_file("sub/ORDERS.DBF", "x");
@@ -67,7 +69,9 @@ TEST(ExpandArguments, MatchesSortedBehindThePrefixAsTyped) {
       {"s*/ITEMS.DBF", {"s*/ITEMS.DBF"}},        // wildcard in a directory part
       {"abc:*.DBF", {"abc:*.DBF"}},              // a colon not in the second byte
       {"b:*.DBF", {"b:*.DBF"}},                  // no drives here
-      {"sub\\*.DBF", {"sub\\*.DBF"}},
+      // A backslash separates only where the host's search knows it.
+      {"sub\\*.DBF", posix_host ? List{"sub\\*.DBF"}
+                                 : List{"sub\\CUSTOMER.DBF", "sub\\DIR.DBF", "sub\\ITEMS.DBF", "sub\\ORDERS.DBF"}},
       {"missing/*.DBF", {"missing/*.DBF"}},
   };
   for (const Case& c : cases) {
@@ -92,13 +96,19 @@ TEST(ExpandArguments, ShellWordsAreUnquotedArguments) {
 TEST(ExpandArguments, SlotZeroIsNeverAPattern) {
   ScopedTempDir dir;
   write_file("sakr", "x");
-  write_file("s?kr", "x");
+  List matches{"sakr"};
+  if (posix_host) {  // Windows allows no '?' in a name
+    write_file("s?kr", "x");
+    matches.insert(matches.begin(), "s?kr");
+  }
   std::vector<char*> none;
   for (const std::string slot : {"./s?kr", "s?kr", "*"}) {
     SCOPED_TRACE(slot);
     EXPECT_EQ((List{slot}), expand_arguments(slot, split_command_tail("")).value());
     EXPECT_EQ((List{slot}), expand_arguments(slot, std::span<char* const>(none.data(), 0)).value());
-    EXPECT_EQ((List{slot, "s?kr", "sakr"}), expand_arguments(slot, split_command_tail("s?kr")).value());
+    List with_tail{slot};
+    with_tail.insert(with_tail.end(), matches.begin(), matches.end());
+    EXPECT_EQ(with_tail, expand_arguments(slot, split_command_tail("s?kr")).value());
   }
 }
 

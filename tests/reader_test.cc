@@ -3,12 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "dbf/table_structure.h"
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_host.h"
 
 using namespace std::string_literals;
 
@@ -110,7 +108,7 @@ TEST(ReadTableStructure, ReadsNothingBeyondTheDescriptors) {
   write_file("CUSTOMER.dbf", customer_table());
   ReadOnce read("CUSTOMER.dbf");
   ASSERT_NE(nullptr, read.structure);
-  EXPECT_EQ(32 + 3 * 32, ::lseek(read.reader.fd, 0, SEEK_CUR));
+  EXPECT_EQ(32 + 3 * 32, file_position(read.reader.fd));
 }
 
 TEST(ReadTableStructure, DescriptorBytesPassAsStored) {
@@ -161,6 +159,7 @@ TEST(ReadTableStructure, CountComesFromTheHeaderLengthAlone) {
 }
 
 TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
+  if (!posix_host) GTEST_SKIP() << "the file system itself ignores the case of names";
   ScopedTempDir dir;
   std::filesystem::create_directory("data");
   write_file("CUSTOMER.DBF", dbf_table({{"UPPER", 'C', 1, 0}}));
@@ -207,5 +206,5 @@ TEST(ReleaseTable, ClosesTheFileAndMayBeRepeated) {
   release_table(reader);
   release_table(reader);
   EXPECT_EQ(-1, reader.fd);
-  EXPECT_EQ(-1, ::fcntl(fd, F_GETFD));
+  EXPECT_FALSE(descriptor_open(fd));
 }

@@ -6,6 +6,7 @@
 #include "script/module_writer.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_host.h"
 
 using namespace std::string_literals;
 
@@ -208,6 +209,7 @@ TEST(ModuleFile, EmptiedOnCreationAndWrittenInLargePieces) {
 }
 
 TEST(ModuleFile, FailedWritesAreReported) {
+  if (!posix_host) GTEST_SKIP() << "/dev/full";
   ModuleFile file;
   ASSERT_TRUE(create_module_file("/dev/full", file));
   char* room = module_room(file, 3);

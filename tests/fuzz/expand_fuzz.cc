@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "app/expand_arguments.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,9 +20,12 @@ std::string test_directory;
 
 void enter_test_directory() {
   static const bool entered = [] {
-    test_directory = "/tmp/schemakr-expand-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(test_directory.data()) != nullptr);
-    std::atexit([] { std::filesystem::remove_all(test_directory); });
+    test_directory = make_temp_directory("schemakr-expand");
+    std::atexit([] {
+      // Out of it first: Windows does not remove the current directory.
+      std::filesystem::current_path(std::filesystem::temp_directory_path());
+      std::filesystem::remove_all(test_directory);
+    });
     std::filesystem::current_path(test_directory);
     for (const char* name : {"CUSTOMER.DBF", "orders.dbf", "A-B.DBF", "A.DBF", "A1.DBF", ".HIDDEN", "NOTES"})
       std::ofstream(name) << "x";
@@ -34,8 +37,8 @@ void enter_test_directory() {
 }
 
 bool exists(const std::string& path) {
-  struct stat entry;
-  return ::lstat(path.c_str(), &entry) == 0;
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
 }  // namespace

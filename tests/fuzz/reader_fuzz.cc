@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "dbf/table_structure.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,8 +18,7 @@ std::string directory;
 
 const std::string& table_path() {
   static const std::string path = [] {
-    directory = "/tmp/schemakr-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(directory.data()) != nullptr);
+    directory = make_temp_directory("schemakr-fuzz");
     std::atexit([] { std::filesystem::remove_all(directory); });
     return directory + "/T.dbf";
   }();
@@ -31,10 +29,11 @@ const std::string& table_path() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& path = table_path();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FUZZ_CHECK(fd >= 0);
-  FUZZ_CHECK(::write(fd, data, size) == static_cast<ssize_t>(size));
-  ::close(fd);
+  {
+    std::ofstream table(path, std::ios::binary | std::ios::trunc);
+    table.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    FUZZ_CHECK(table.flush().good());
+  }
 
   TableReader reader;
   std::string errors;

@@ -1,18 +1,33 @@
 #include "tests/support/temp_dir.h"
 
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
-#include <unistd.h>
+std::string make_temp_directory(const std::string& stem) {
+  // A random name, made only if nobody has it yet: tests run side by side.
+  std::random_device device;
+  std::mt19937_64 random(device() ^ static_cast<std::uint64_t>(
+                                         std::chrono::steady_clock::now().time_since_epoch().count()));
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[17];
+    const std::uint64_t value = random();
+    for (int i = 0; i < 16; ++i) suffix[i] = "0123456789abcdef"[(value >> (4 * i)) & 0xF];
+    suffix[16] = '\0';
+    const std::filesystem::path path = base / (stem + "-" + suffix);
+    if (std::filesystem::create_directory(path)) return path.string();
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+}
 
 ScopedTempDir::ScopedTempDir() {
-  previous_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "schemakr-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  previous_ = std::filesystem::current_path().string();
+  path_ = make_temp_directory("schemakr-test");
   std::filesystem::current_path(path_);
 }
 

@@ -18,6 +18,10 @@ class ScopedTempDir {
   std::string previous_;
 };
 
+/// Makes a new directory with a random name beginning with `stem` in the
+/// system's temporary folder and returns its path.
+std::string make_temp_directory(const std::string& stem);
+
 void write_file(const std::string& name, std::string_view bytes);
 std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);

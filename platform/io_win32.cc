@@ -1,0 +1,48 @@
+#include "platform/io_win32.h"
+
+#include <algorithm>
+
+namespace win32_io {
+
+namespace {
+// One call moves at most this much, so that the count fits a DWORD.
+constexpr std::size_t largest_call = 1u << 30;
+}  // namespace
+
+bool write_all(HANDLE handle, std::string_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(std::min(text.size(), largest_call));
+    if (!::WriteFile(handle, text.data(), size, &written, nullptr)) return false;
+    if (written == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+long read_once(HANDLE handle, unsigned char* data, std::size_t size) {
+  DWORD got = 0;
+  if (::ReadFile(handle, data, static_cast<DWORD>(std::min(size, largest_call)), &got, nullptr)) return got;
+  return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+long read_up_to(HANDLE handle, unsigned char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min(size - done, largest_call));
+    if (!::ReadFile(handle, data + done, wanted, &got, nullptr)) {
+      // The writer of a pipe has gone: the data has ended.
+      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<long>(done);
+}
+
+}  // namespace win32_io

@@ -1,0 +1,87 @@
+// The module file on Windows. The file is written in binary: the writer
+// composes the CR LF line ends itself, and no end-of-file byte is added.
+#include "platform/output_file.h"
+
+#include <algorithm>
+
+#include "platform/io_win32.h"
+
+namespace {
+
+// Large pieces keep the number of writes per table well below one.
+constexpr std::size_t write_piece = 1024 * 1024;
+
+void write_buffer(ModuleFile& file) {
+  if (file.error == 0 &&
+      !win32_io::write_all(win32_io::int_to_handle(file.fd), std::string_view(file.buffer.get(), file.used)))
+    file.error = static_cast<int>(::GetLastError());
+  file.used = 0;
+}
+
+// Errors that say that nothing stands under a name.
+bool nothing_there(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+         error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE;
+}
+
+}  // namespace
+
+bool output_name_exists(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  // An entry the system will not describe (in use, no access) still exists:
+  // no file is emptied unasked.
+  if (attributes == INVALID_FILE_ATTRIBUTES) return !nothing_there(::GetLastError());
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool create_module_file(const std::string& name, ModuleFile& file) {
+  file = ModuleFile{};
+  const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  file.fd = win32_io::handle_to_int(handle);
+  return true;
+}
+
+char* module_room_after_writing(ModuleFile& file, std::size_t size) {
+  // The text gathered so far goes out in one piece when the next group
+  // would not fit behind it.
+  if (file.used > 0) write_buffer(file);
+  if (file.capacity < size) {
+    file.buffer.reset(new char[std::max(write_piece, size)]);
+    file.capacity = std::max(write_piece, size);
+  }
+  return file.buffer.get() + file.used;
+}
+
+void module_text_added(ModuleFile& file, const char* end) {
+  file.used = static_cast<std::size_t>(end - file.buffer.get());
+}
+
+std::string_view module_pending_text(const ModuleFile& file) {
+  return std::string_view(file.buffer.get(), file.used);
+}
+
+bool close_module_file(ModuleFile& file) {
+  if (file.fd < 0) return file.error == 0;
+  if (file.used > 0) write_buffer(file);
+  if (!::CloseHandle(win32_io::int_to_handle(file.fd)) && file.error == 0)
+    file.error = static_cast<int>(::GetLastError());
+  file.fd = -1;
+  return file.error == 0;
+}
+
+std::string describe_error(int error) {
+  char text[512];
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  if (length == 0) return "error " + std::to_string(error);
+  // The system's text ends with a full stop and a line end; the message
+  // puts it inside a line of its own.
+  std::string description(text, length);
+  while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
+                                  description.back() == ' ' || description.back() == '.'))
+    description.pop_back();
+  return description;
+}

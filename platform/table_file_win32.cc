@@ -1,0 +1,27 @@
+// Table files on Windows. The file system already finds CUSTOMER.DBF under
+// the name CUSTOMER.dbf, so no directory is read for the lookup and the
+// index stays empty.
+#include "platform/table_file.h"
+
+#include "platform/io_win32.h"
+
+int open_table_file(const std::string& path, TableFileIndex&) {
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A directory cannot be opened this way, which counts as "cannot open".
+  return file == INVALID_HANDLE_VALUE ? -1 : win32_io::handle_to_int(file);
+}
+
+TableRead read_table_bytes(int fd, unsigned char* data, std::size_t size) {
+  const HANDLE file = win32_io::int_to_handle(fd);
+  // A device such as CON or a pipe would wait for input that never comes;
+  // only a file on a disk holds a table.
+  if (::GetFileType(file) != FILE_TYPE_DISK) return TableRead{0, true, false};
+  const long got = win32_io::read_up_to(file, data, size);
+  if (got < 0) return TableRead{0, true, false};
+  return TableRead{static_cast<std::size_t>(got), false, false};
+}
+
+void close_table_file(int fd) {
+  if (fd >= 0) ::CloseHandle(win32_io::int_to_handle(fd));
+}

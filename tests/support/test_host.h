@@ -1,0 +1,21 @@
+// What the tests need to know of the host they run on, and the few file
+// operations whose system calls differ between hosts.
+#pragma once
+
+#include <string>
+
+/// True on a POSIX host: '/' is the only separator, names that differ in case
+/// are different files, and symbolic links and /dev/full are at hand. Tests
+/// of those behaviours skip elsewhere.
+extern const bool posix_host;
+
+/// The current position of a file opened by the host layer (a descriptor on
+/// POSIX, a handle on Windows); -1 when it cannot be told.
+long long file_position(int fd);
+
+/// True while the host layer's descriptor or handle `fd` is open.
+bool descriptor_open(int fd);
+
+/// Marks `name` as hidden from directory searches. On POSIX a leading dot in
+/// the name already does that, and nothing more is done.
+void hide_entry(const std::string& name);

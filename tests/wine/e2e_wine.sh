@@ -1,0 +1,328 @@
+#!/usr/bin/env bash
+# schemakr.exe under Wine, started by cmd from a batch file, as a Windows user
+# starts it: the program gets the command line exactly as the batch file holds
+# it (a Unix shell would hand Wine a list that Wine joins again), splits it by
+# its own rules and expands the patterns with the system's directory search.
+#
+# One table of cases: what stands behind the program's name, the tables in the
+# current directory, and what the run must give: the blocks of the module (by
+# table name, in order), the lines on standard error, and a module that is
+# byte for byte the one the Linux build writes for the same tables, given the
+# arguments the Windows program should have seen.
+#
+# Usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR
+# Without the Linux program every other check still runs, and the script then
+# ends with status 77 (skipped) to say that the comparison was left out.
+# With KEEP_WORK set the case folders stay in TMPDIR for a look.
+set -uo pipefail
+
+absolute() { [[ $1 == /* ]] && echo "$1" || echo "$PWD/$1"; }
+windows_program=$(absolute "$1")
+linux_program=$(absolute "$2")
+examples=$(absolute "$3")
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winedbg.exe=d}
+own_session=0
+if [ -z "${WINEPREFIX:-}" ]; then
+  # Run on its own, not by CTest: a session of its own (see
+  # tests/wine/session.cmake.in), ended on the way out.
+  own_session=1
+  export WINEPREFIX
+  WINEPREFIX=$(cd "$(dirname "$windows_program")" && pwd)/wineprefix
+  mkdir -p "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+fi
+
+have_linux=1
+if [ ! -x "$linux_program" ]; then
+  have_linux=0
+  echo "note: no Linux build at $linux_program; the modules are not compared with its output"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/schemakr-wine-XXXXXX")
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"; [ $own_session = 1 ] && wineserver -k' EXIT
+bin_dir=$(cd "$(dirname "$windows_program")" && pwd)
+bin_dir_windows=$(wine winepath -w "$bin_dir" 2>/dev/null | tr -d '\r')
+
+failures=0
+cases=0
+fail() {
+  echo "FAIL [$case_id]: $*"
+  failures=$((failures + 1))
+}
+
+# A one-field table whose field name tells which file it is.
+make_table() {  # PATH FIELD
+  local path=$1 field=$2 pad
+  mkdir -p "$(dirname "$path")"
+  pad=$((11 - ${#field}))
+  {
+    printf '\003\132\007\004\000\000\000\000\101\000\013\000'
+    head -c 20 /dev/zero
+    printf '%s' "$field"
+    head -c "$pad" /dev/zero
+    printf 'C\000\000\000\000\012\000'
+    head -c 14 /dev/zero
+    printf '\r\032'
+  } >"$path"
+}
+
+# The text between '|' marks: "|a|b" is a and b, "|" one empty text, "" none.
+split_list() {  # LIST -> lines of the array `items`
+  items=()
+  local rest=$1
+  while [ -n "$rest" ]; do
+    rest=${rest#|}
+    items+=("${rest%%|*}")
+    [[ $rest == *"|"* ]] && rest="|${rest#*|}" || rest=
+  done
+}
+
+# Each text of a '|' list followed by CR LF.
+crlf_lines() {
+  split_list "$1"
+  local item
+  for item in "${items[@]}"; do printf '%s\r\n' "$item"; done
+}
+
+# The table names in the blocks of a module, in order.
+module_tables() {
+  sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$1"
+}
+
+# The batch file that runs the program on the line `command`.
+write_batch() {  # FILE COMMAND
+  printf '@echo off\r\nset PATH=%s;%%PATH%%\r\n%s\r\nexit /b %%errorlevel%%\r\n' "$bin_dir_windows" "$2" >"$1"
+}
+
+# The Linux program's run for `args`, in a directory holding the same tables
+# under the paths the Windows program opened, each as one name (a backslash
+# is an ordinary character there, and separates only in the table's name).
+# An argument that the Windows side left as a pattern gives only a line on
+# standard error there; the Linux program would expand it itself, so a name
+# that is not there stands in for it: the module is the same either way.
+linux_module() {  # ARGS TABLES INPUT -> prints the module path
+  local args=$1 tables=$2 input=$3 dir=$work/$case_id.linux entry
+  mkdir -p "$dir"
+  split_list "$tables"
+  for entry in "${items[@]}"; do
+    [ "${entry%%:*}" = "@dir" ] && continue
+    [ "${entry%%:*}" = "@hidden" ] && entry=${entry#@hidden:}
+    make_table "$dir/${entry%:*}" "${entry##*:}"
+  done
+  split_list "$args"
+  local argv=() a
+  for a in "${items[@]}"; do
+    [[ $a == *[*?]* ]] && a=NOT-THERE
+    argv+=("$a")
+  done
+  (cd "$dir" && printf '%s' "$input" | "$linux_program" "${argv[@]}" >/dev/null 2>&1)
+  echo "$dir/OUT.PRG"
+}
+
+# run_case ID TAIL ARGS TABLES BLOCKS ERRORS
+#   TAIL    what the batch file puts behind "schemakr"
+#   ARGS    the arguments the program should see ("|" list), for the Linux
+#           run; - for none (a '/' in a path, whose directories the Linux
+#           side does not make)
+#   TABLES  "|" list of PATH:FIELD as Windows names them (\ separates);
+#           @hidden:PATH:FIELD for a table with the hidden attribute,
+#           @dir:PATH for an empty directory
+#   BLOCKS  the table names of the module's blocks, in order
+#   ERRORS  the lines on standard error
+run_case() {
+  case_id=$1
+  local tail=$2 args=$3 tables=$4 blocks=$5 errors=$6
+  local dir=$work/$case_id entry path
+  cases=$((cases + 1))
+  mkdir -p "$dir"
+  split_list "$tables"
+  for entry in "${items[@]}"; do
+    if [ "${entry%%:*}" = "@dir" ]; then
+      entry=${entry#@dir:}
+      mkdir -p "$dir/${entry//\\//}"
+      continue
+    fi
+    local hidden=0
+    [ "${entry%%:*}" = "@hidden" ] && hidden=1 entry=${entry#@hidden:}
+    path=${entry%:*}
+    make_table "$dir/${path//\\//}" "${entry##*:}"
+    [ $hidden = 1 ] && (cd "$dir" && wine cmd /c attrib +h "$path" </dev/null >/dev/null 2>&1)
+  done
+  write_batch "$dir/run.bat" "schemakr $tail"
+  (cd "$dir" && printf 'OUT.PRG\r\nn' | wine cmd /c run.bat >"$work/$case_id.out" 2>"$work/$case_id.err")
+  local status=$?
+  [ $status = 0 ] || fail "exit status $status"
+  local want_out
+  want_out=$(printf 'Enter name of output file: Display Output to Screen? n\r\n\r\nSCHEMAKR Done!' | od -c)
+  [ "$(od -c <"$work/$case_id.out")" = "$want_out" ] || fail "standard output: $(od -c <"$work/$case_id.out")"
+  if ! cmp -s <(crlf_lines "$errors") "$work/$case_id.err"; then
+    fail "standard error: $(od -c <"$work/$case_id.err")"
+  fi
+  [ -f "$dir/OUT.PRG" ] || { fail "no module"; return; }
+  local got_blocks want_blocks
+  got_blocks=$(module_tables "$dir/OUT.PRG")
+  split_list "$blocks"
+  want_blocks=$( ((${#items[@]})) && printf '%s\n' "${items[@]}")
+  [ "$got_blocks" = "$want_blocks" ] || fail "blocks: [$got_blocks], expected [$want_blocks]"
+  if [ $have_linux = 1 ] && [ "$args" != - ]; then
+    local linux
+    linux=$(linux_module "$args" "$tables" $'OUT.PRG\nn')
+    cmp -s "$linux" "$dir/OUT.PRG" || fail "module differs from the Linux build's"
+  fi
+}
+
+# ---- the command line, split by the program's own rules ------------------------
+# (a, b and c stand for any plain text; tables named as the arguments show
+# what arrived, and a name Windows cannot hold shows in its message)
+run_case blanks-and-tab $'  a  b\tc  ' '|a|b|c' '|a.dbf:A|b.dbf:B|c.dbf:C' '|a.dbf|b.dbf|c.dbf' ''
+run_case quoted-blank '"my file.dbf"' '|my file.dbf' '|my file.dbf:MYFILE' '|my file.dbf' ''
+run_case quotes-inside 'ab"c d"e' '|abc de' '|abc de.dbf:ABCDE' '|abc de.dbf' ''
+run_case quoted-sections-join '"a""b"' '|ab' '|ab.dbf:AB' '|ab.dbf' ''
+run_case empty-quoted '""' '|' '|.dbf:EMPTY' '|.dbf' ''
+run_case quote-open-to-end '"abc def' '|abc def' '|abc def.dbf:ABCDEF' '|abc def.dbf' ''
+run_case backslash-quote 'a\"b' '|a"b' '' '' '|Unable to open a"b.dbf'
+run_case two-backslashes-quote 'a\\"b c"' '|a\b c' '|a\b c.dbf:ABC' '|b c.dbf' ''
+run_case three-backslashes-quote 'a\\\"b' '|a\"b' '' '' '|Unable to open a\"b.dbf'
+run_case one-backslash 'a\b' '|a\b' '|a\b.dbf:AB' '|b.dbf' ''
+run_case two-backslashes 'a\\b' '|a\\b' '' '' '|Unable to open a\\b.dbf'
+run_case quoted-backslash-quote '"a\"b"' '|a"b' '' '' '|Unable to open a"b.dbf'
+
+# No 127-byte limit: a line of 600 bytes gives all of its arguments.
+long_tail=$(printf 'A.DBF %.0s' {1..100})
+long_list=$(printf '|A.DBF%.0s' {1..100})
+run_case long-line "$long_tail" "$long_list" '|A.DBF:A' "$(printf '|A.dbf%.0s' {1..100})" ''
+
+# ---- wildcards, matched by the system's directory search -------------------------
+sorted='|A-B.DBF:AB1|A.DBF:A|A1.DBF:A1|AB.DBF:AB2|A_1.DBF:A_1|NOTES.TXT:NOTES'
+run_case sorted-matches '*.DBF' '|A-B.DBF|A.DBF|A1.DBF|AB.DBF|A_1.DBF' "$sorted" \
+  '|A-B.dbf|A.dbf|A1.dbf|AB.dbf|A_1.dbf' ''
+run_case lower-case-pattern 'a*.dbf' '|A-B.DBF|A.DBF|A1.DBF|AB.DBF|A_1.DBF' "$sorted" \
+  '|A-B.dbf|A.dbf|A1.dbf|AB.dbf|A_1.dbf' ''
+run_case quoted-pattern '"*.dbf"' '|*.dbf' "$sorted" '' '|Unable to open *.dbf'
+run_case empty-quotes-in-pattern '*"".DBF' '|*.DBF' "$sorted" '' '|Unable to open *.dbf'
+run_case escaped-quote-pattern '\"*.DBF' '|"*.DBF' "$sorted" '' '|Unable to open "*.dbf'
+run_case quoted-name 'MY "my file"' '|MY|my file' '|my file.dbf:MYFILE' '|my file.dbf' '|Unable to open MY.dbf'
+run_case no-match 'Q*.TXT A' '|Q*.TXT|A' "$sorted" '|A.dbf' '|Unable to open Q*.dbf'
+run_case twice-and-literal 'A?.DBF a1.dbf A?.DBF' '|A1.DBF|AB.DBF|a1.dbf|A1.DBF|AB.DBF' "$sorted" \
+  '|A1.dbf|AB.dbf|a1.dbf|A1.dbf|AB.dbf' ''
+sub='|SUB\A.DBF:SUBA|SUB\B.DBF:SUBB|SUB\NOTES:NOTES|SUB\DIR.DBF\X.DBF:X|@dir:EMPTY'
+run_case prefix-as-typed 'sub\*.dbf' '|sub\A.DBF|sub\B.DBF|sub\DIR.DBF' "$sub" '|A.dbf|B.dbf' \
+  '|Unable to open sub\DIR.dbf'
+run_case slash-prefix './Sub/*.dbf' - "$sub" '|A.dbf|B.dbf' \
+  '|Unable to open ./Sub/DIR.dbf'
+run_case all-names-in-subdirectory 'SUB\*.*' '|SUB\A.DBF|SUB\B.DBF|SUB\DIR.DBF|SUB\NOTES' "$sub" '|A.dbf|B.dbf' \
+  '|Unable to open SUB\DIR.dbf|Unable to open SUB\NOTES.dbf'
+run_case only-dot-entries 'EMPTY\*' '|EMPTY\*' "$sub" '' '|Unable to open EMPTY\*.dbf'
+run_case wildcard-in-directory 'S*\A.DBF' '|S*\A.DBF' "$sub" '' '|Unable to open S*\A.dbf'
+run_case colon-not-a-drive 'abc:*.DBF' '|abc:*.DBF' "$sorted" '' '|Unable to open abc:*.dbf'
+# A drive and a full path in front of the pattern, in the case typed.
+work_windows=$(wine winepath -w "$work" 2>/dev/null | tr -d '\r')
+below_drive=${work_windows#?:}
+if [[ $below_drive != *.* ]]; then
+  run_case drive-prefix "z:$below_drive\\drive-prefix\\sub\\*.dbf" - "$sub" '|A.dbf|B.dbf' \
+    "|Unable to open z:$below_drive\\drive-prefix\\sub\\DIR.dbf"
+fi
+run_case hidden-left-out '*.DBF H' '|A.DBF|H' '|A.DBF:A|@hidden:H.DBF:H' '|A.dbf|H.dbf' ''
+
+# ---- whole runs -------------------------------------------------------------------
+# `run_batch ID COMMAND INPUT`: COMMAND on a batch line in the directory of
+# case ID, INPUT through a pipe and standard output into one too (the cases
+# above write it to a file); sets `status`, and leaves the streams in
+# $work/ID.out and $work/ID.err.
+run_batch() {
+  case_id=$1
+  cases=$((cases + 1))
+  mkdir -p "$work/$1"
+  write_batch "$work/$1/run.bat" "$2"
+  (cd "$work/$1" && printf '%s' "$3" | wine cmd /c run.bat 2>"$work/$1.err" | cat >"$work/$1.out"
+   exit "${PIPESTATUS[1]}")
+  status=$?
+}
+
+expect_bytes() {  # WHAT EXPECTED FILE
+  cmp -s <(printf '%s' "$2") "$3" || fail "$1: $(od -c <"$3" | head -20)"
+}
+
+# The usage screen, through a pipe, with CR LF; status 1. Its lines are the
+# Linux build's, whose line feeds the Windows streams turn into CR LF.
+for tail in '' $' \t  \t'; do
+  run_batch "usage${#tail}" "schemakr$tail" ''
+  [ $status = 1 ] || fail "exit status $status"
+  grep -q $'^\tUsage: schemakr filename(s)\r$' "$work/$case_id.out" || fail "no usage screen"
+  [ "$(grep -c $'\r$' "$work/$case_id.out")" = 24 ] && [ "$(wc -l <"$work/$case_id.out")" = 24 ] ||
+    fail "not 24 lines ending in CR LF"
+  if [ $have_linux = 1 ]; then
+    cmp -s <("$linux_program" | sed 's/$/\r/') "$work/$case_id.out" || fail "not the Linux build's usage screen"
+  fi
+done
+
+# The example tables and one more whose name holds a blank: a quoted pattern
+# stays a name, a quoted name with a blank is one argument, and a plain name
+# finds CUSTOMER.DBF.
+case_id=examples
+cp -r "$examples" "$work/examples"
+rm -f "$work/examples/"*.py
+make_table "$work/examples/my file.dbf" MYFILE
+run_batch examples 'schemakr "*.dbf" "my file" CUSTOMER' $'OUT.PRG\r\nn'
+[ $status = 0 ] || fail "exit status $status"
+expect_bytes "standard error" $'Unable to open *.dbf\r\n' "$work/examples.err"
+[ "$(module_tables "$work/examples/OUT.PRG" | tr '\n' '|')" = "my file.dbf|CUSTOMER.dbf|" ] || fail "blocks"
+if [ $have_linux = 1 ]; then
+  mkdir "$work/examples.linux"
+  cp "$work/examples/"*.DBF "$work/examples/my file.dbf" "$work/examples.linux/"
+  (cd "$work/examples.linux" && printf 'OUT.PRG\nn' | "$linux_program" NOT-THERE "my file" CUSTOMER >/dev/null 2>&1)
+  cmp -s "$work/examples.linux/OUT.PRG" "$work/examples/OUT.PRG" || fail "module differs from the Linux build's"
+fi
+
+# The screen copy: with y the module's text follows on standard output, with
+# the same CR LF line ends as the file; the overwrite question echoes its key.
+run_batch examples 'schemakr *.DBF' $'OUT.PRG\r\nYy'
+[ $status = 0 ] || fail "exit status $status"
+{
+  printf 'Enter name of output file: \aFile OUT.PRG already EXISTS!  Overwrite? Y\r\nDisplay Output to Screen? y\r\n'
+  cat "$work/examples/OUT.PRG"
+  printf '\r\nSCHEMAKR Done!'
+} >"$work/examples.screen"
+cmp -s "$work/examples.screen" "$work/examples.out" || fail "screen copy: $(od -c "$work/examples.out" | head -20)"
+[ "$(module_tables "$work/examples/OUT.PRG" | tr '\n' '|')" = "CUSTOMER.dbf|ITEMS.dbf|ORDERS.dbf|my file.dbf|" ] ||
+  fail "blocks of *.DBF"
+
+# Answers from cmd itself, each line ending in CR LF: the key after a reply
+# line is the first byte of the next line. (Wine's cmd does not pipe the
+# output of a parenthesised block, "(echo A& echo n) | ...", which Windows'
+# cmd does; a second cmd does the same there and here.)
+printf 'OUT3.PRG\r\nn\r\n' >"$work/examples/answers.txt"
+for command in 'cmd /c "echo OUT3.PRG& echo n" | schemakr CUSTOMER' 'echo OUT3.PRG| schemakr CUSTOMER' \
+    'type answers.txt | schemakr CUSTOMER' 'schemakr CUSTOMER < answers.txt'; do
+  rm -f "$work/examples/OUT3.PRG"
+  run_batch examples "$command" ''
+  [ $status = 0 ] || fail "$command: exit status $status"
+  expect_bytes "$command" $'Enter name of output file: Display Output to Screen? n\r\n\r\nSCHEMAKR Done!' \
+    "$work/examples.out"
+  [ "$(module_tables "$work/examples/OUT3.PRG")" = CUSTOMER.dbf ] || fail "$command: no module"
+done
+run_batch examples 'cmd /c "echo OUT3.PRG& echo Yn" | schemakr CUSTOMER' ''
+expect_bytes "overwrite through cmd" $'Enter name of output file: \aFile OUT3.PRG already EXISTS!  Overwrite? Y\r\nDisplay Output to Screen? n\r\n\r\nSCHEMAKR Done!' "$work/examples.out"
+
+# The end of the input at the name prompt: status 1.
+run_batch examples 'schemakr CUSTOMER' ''
+[ $status = 1 ] || fail "exit status $status at the end of the input"
+expect_bytes "end of input" $'Enter name of output file: \r\nNo output file name given: the input has ended.\r\n' \
+  "$work/examples.out"
+
+# A quoted program path with a blank in it: the name ends at its closing
+# quote, and what follows is the tail.
+mkdir -p "$work/my tools"
+cp "$windows_program" "$work/my tools/schemakr.exe"
+tools_windows=$(wine winepath -w "$work/my tools" 2>/dev/null | tr -d '\r')
+run_batch examples "\"$tools_windows\\schemakr.exe\" CUSTOMER" $'OUT4.PRG\r\nn'
+[ $status = 0 ] && [ "$(module_tables "$work/examples/OUT4.PRG")" = CUSTOMER.dbf ] || fail "quoted program path"
+expect_bytes "quoted program path, standard error" '' "$work/examples.err"
+
+echo "wine end to end: $cases cases, $failures failed"
+[ $failures = 0 ] || exit 1
+[ $have_linux = 1 ] || exit 77
+exit 0

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# schemakr.exe on a console: Wine on a pseudo-terminal (made by script(1))
+# gives the program a real console, so the yes/no answers are single keys read
+# without Enter. Wine draws the console with terminal escapes and moves the
+# cursor over blanks, so the transcript is compared with blanks and escapes
+# taken out; the files and the exit status are compared exactly.
+#
+# Usage: e2e_wine_console.sh WINDOWS_PROGRAM EXAMPLES_DIR
+# Skipped (status 77) without script(1). With KEEP_WORK set the transcripts
+# stay in TMPDIR for a look.
+set -uo pipefail
+command -v script >/dev/null || { echo "script(1) is missing"; exit 77; }
+
+program=$1
+examples=$2
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winedbg.exe=d}
+: "${WINEPREFIX:?run by CTest, which sets up the Wine session}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/schemakr-console-XXXXXX")
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+cp "$examples/CUSTOMER.DBF" "$work/"
+failures=0
+fail() {
+  echo "FAIL [$step]: $*"
+  failures=$((failures + 1))
+}
+
+# Types each argument after a pause, on the console of `schemakr CUSTOMER`;
+# sets `status` and `screen` (what the console showed, without escapes,
+# carriage returns and blanks).
+type_keys() {
+  local keys=("$@")
+  {
+    sleep 1.5
+    for key in "${keys[@]}"; do
+      printf '%b' "$key"
+      sleep 0.7
+    done
+    sleep 1
+  } | (cd "$work" && timeout 30 script -qfec "wine '$program' CUSTOMER" /dev/null >"$work/$step.raw")
+  status=$?
+  screen=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][0-9A-B]//g' "$work/$step.raw" | tr -d '\r ')
+}
+
+# An arrow key at the overwrite question is one key meaning no, and nothing
+# of it reaches the next reply; y at the screen question shows the module.
+step=arrow-means-no
+printf 'old text' >"$work/OUT.PRG"
+type_keys 'OUT.PRG\r' '\033[A' 'NEW.PRG\r' 'y'
+[ $status = 0 ] || fail "exit status $status"
+[ "$(cat "$work/OUT.PRG")" = "old text" ] || fail "OUT.PRG was overwritten"
+grep -q '^  @24,5 SAY "Creating CUSTOMER.dbf"'$'\r''$' "$work/NEW.PRG" || fail "no block in NEW.PRG"
+[[ $screen == *'FileOUT.PRGalreadyEXISTS!Overwrite?'$'\n'* ]] || fail "the arrow showed, or no overwrite question: $screen"
+[[ $screen == *$'\n''Enternameofoutputfile:NEW.PRG'$'\n'* ]] || fail "the arrow's second code reached the reply: $screen"
+[[ $screen == *'DisplayOutputtoScreen?y'$'\n''*SourceFileNEW.PRG'$'\n'* ]] || fail "no screen copy: $screen"
+[[ $screen == *$'\n''SCHEMAKRDone!' ]] || fail "no completion message: $screen"
+
+# A printable key at the overwrite question shows as typed; a function key at
+# the screen question means no, and only "n" shows.
+step=keys-shown
+type_keys 'OUT.PRG\r' 'y' '\033OP'
+[ $status = 0 ] || fail "exit status $status"
+grep -q '^  @24,5 SAY "Creating CUSTOMER.dbf"'$'\r''$' "$work/OUT.PRG" || fail "OUT.PRG was not written"
+[[ $screen == *'Overwrite?y'$'\n''DisplayOutputtoScreen?n'$'\n\n''SCHEMAKRDone!' ]] || fail "screen: $screen"
+
+echo "wine console: $failures failed"
+[ $failures = 0 ]

@@ -1,0 +1,26 @@
+# The Windows build's tests under Wine: the session that CTest sets up before
+# the tests, its end after them, and the end-to-end run of schemakr.exe.
+set(SCHEMAKR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+find_program(SCHEMAKR_WINESERVER NAMES wineserver PATHS /usr/lib/wine REQUIRED)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/session.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/wine_session.cmake @ONLY)
+# Before the include files of gtest_discover_tests, which run the programs.
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/wine_session.cmake)
+
+add_test(NAME Wine.StopServices COMMAND ${SCHEMAKR_WINESERVER} -k)
+set_tests_properties(Wine.StopServices PROPERTIES FIXTURES_CLEANUP wine)
+
+# The real schemakr.exe, started by cmd from batch files and compared with
+# the Linux build (built before this one, as in CI); without that build the
+# comparison is left out and the test reports itself skipped.
+set(SCHEMAKR_LINUX_PROGRAM ${PROJECT_SOURCE_DIR}/build/default/schemakr
+    CACHE FILEPATH "The Linux build of schemakr whose modules the Windows build must match")
+add_test(NAME WineEndToEnd.CommandLinesAndWildcards
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh $<TARGET_FILE:schemakr> ${SCHEMAKR_LINUX_PROGRAM}
+                 ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(WineEndToEnd.CommandLinesAndWildcards PROPERTIES
+                     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The same program on a console (Wine on a pseudo-terminal): single keys.
+add_test(NAME WineEndToEnd.ConsoleKeys
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine_console.sh $<TARGET_FILE:schemakr> ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(WineEndToEnd.ConsoleKeys PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 90)
