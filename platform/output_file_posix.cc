@@ -1,6 +1,5 @@
 #include "platform/output_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,19 +8,7 @@
 #include <unistd.h>
 
 #include "platform/io_posix.h"
-
-namespace {
-
-// Large pieces keep the number of writes per table well below one.
-constexpr std::size_t write_piece = 1024 * 1024;
-
-void write_buffer(ModuleFile& file) {
-  if (file.error == 0 && !posix_io::write_all(file.fd, std::string_view(file.buffer.get(), file.used)))
-    file.error = errno;
-  file.used = 0;
-}
-
-}  // namespace
+#include "platform/module_file_io.h"
 
 bool output_name_exists(const std::string& name) {
   struct stat entry;
@@ -41,31 +28,8 @@ bool create_module_file(const std::string& name, ModuleFile& file) {
   return true;
 }
 
-char* module_room_after_writing(ModuleFile& file, std::size_t size) {
-  // The text gathered so far goes out in one piece when the next group
-  // would not fit behind it.
-  if (file.used > 0) write_buffer(file);
-  if (file.capacity < size) {
-    file.buffer.reset(new char[std::max(write_piece, size)]);
-    file.capacity = std::max(write_piece, size);
-  }
-  return file.buffer.get() + file.used;
-}
+int write_module_bytes(int fd, std::string_view text) { return posix_io::write_all(fd, text) ? 0 : errno; }
 
-void module_text_added(ModuleFile& file, const char* end) {
-  file.used = static_cast<std::size_t>(end - file.buffer.get());
-}
-
-std::string_view module_pending_text(const ModuleFile& file) {
-  return std::string_view(file.buffer.get(), file.used);
-}
-
-bool close_module_file(ModuleFile& file) {
-  if (file.fd < 0) return file.error == 0;
-  if (file.used > 0) write_buffer(file);
-  if (::close(file.fd) != 0 && file.error == 0) file.error = errno;
-  file.fd = -1;
-  return file.error == 0;
-}
+int close_module_handle(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 std::string describe_error(int error) { return std::strerror(error); }

@@ -2,21 +2,10 @@
 // composes the CR LF line ends itself, and no end-of-file byte is added.
 #include "platform/output_file.h"
 
-#include <algorithm>
-
 #include "platform/io_win32.h"
+#include "platform/module_file_io.h"
 
 namespace {
-
-// Large pieces keep the number of writes per table well below one.
-constexpr std::size_t write_piece = 1024 * 1024;
-
-void write_buffer(ModuleFile& file) {
-  if (file.error == 0 &&
-      !win32_io::write_all(win32_io::int_to_handle(file.fd), std::string_view(file.buffer.get(), file.used)))
-    file.error = static_cast<int>(::GetLastError());
-  file.used = 0;
-}
 
 // Errors that say that nothing stands under a name.
 bool nothing_there(DWORD error) {
@@ -43,32 +32,12 @@ bool create_module_file(const std::string& name, ModuleFile& file) {
   return true;
 }
 
-char* module_room_after_writing(ModuleFile& file, std::size_t size) {
-  // The text gathered so far goes out in one piece when the next group
-  // would not fit behind it.
-  if (file.used > 0) write_buffer(file);
-  if (file.capacity < size) {
-    file.buffer.reset(new char[std::max(write_piece, size)]);
-    file.capacity = std::max(write_piece, size);
-  }
-  return file.buffer.get() + file.used;
+int write_module_bytes(int fd, std::string_view text) {
+  return win32_io::write_all(win32_io::int_to_handle(fd), text) ? 0 : static_cast<int>(::GetLastError());
 }
 
-void module_text_added(ModuleFile& file, const char* end) {
-  file.used = static_cast<std::size_t>(end - file.buffer.get());
-}
-
-std::string_view module_pending_text(const ModuleFile& file) {
-  return std::string_view(file.buffer.get(), file.used);
-}
-
-bool close_module_file(ModuleFile& file) {
-  if (file.fd < 0) return file.error == 0;
-  if (file.used > 0) write_buffer(file);
-  if (!::CloseHandle(win32_io::int_to_handle(file.fd)) && file.error == 0)
-    file.error = static_cast<int>(::GetLastError());
-  file.fd = -1;
-  return file.error == 0;
+int close_module_handle(int fd) {
+  return ::CloseHandle(win32_io::int_to_handle(fd)) ? 0 : static_cast<int>(::GetLastError());
 }
 
 std::string describe_error(int error) {

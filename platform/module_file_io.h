@@ -1,0 +1,13 @@
+// The two things each host does for the module file's buffered writing in
+// platform/output_file.cc; the rest of it is the same on every host.
+#pragma once
+
+#include <string_view>
+
+/// Writes all of `text` to the open module file `fd`. 0, or the system's
+/// error code when a write was refused.
+int write_module_bytes(int fd, std::string_view text);
+
+/// Closes the module file `fd`. 0, or the system's error code when the close
+/// failed (a write error the system reports only then).
+int close_module_handle(int fd);
