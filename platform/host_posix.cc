@@ -51,13 +51,6 @@ void write_err(std::string_view text) {
 
 // ---- standard input ---------------------------------------------------------
 
-// One buffer serves the reply line and the keys, so that through a pipe a key
-// is simply the byte after the reply's line feed.
-struct InputBuffer {
-  unsigned char data[4096];
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
 InputBuffer input;
 
 bool fill_input() {
@@ -71,10 +64,7 @@ bool fill_input() {
   }
 }
 
-int next_input_byte() {
-  if (input.begin == input.end && !fill_input()) return end_of_input;
-  return input.data[input.begin++];
-}
+int next_input_byte() { return next_buffered_byte(input, fill_input); }
 
 std::optional<ReplyLine> read_line(std::size_t max_length) {
   flush_standard_output();

@@ -6,6 +6,22 @@
 
 #include "platform/host.h"
 
+/// Standard input as the hosts buffer it. One buffer serves the reply line
+/// and the keys, so that through a pipe a key is simply the byte after the
+/// reply's line feed.
+struct InputBuffer {
+  unsigned char data[4096];
+  std::size_t begin = 0;  // the next byte to take
+  std::size_t end = 0;    // behind the last byte read
+};
+
+/// The next byte of `input` (0 to 255), after `refill` has read more into it
+/// when it is empty; `end_of_input` when `refill` finds no more.
+inline int next_buffered_byte(InputBuffer& input, bool (*refill)()) {
+  if (input.begin == input.end && !refill()) return end_of_input;
+  return input.data[input.begin++];
+}
+
 /// Reads one line from `next_byte` (a byte 0 to 255, or `end_of_input`): the
 /// bytes up to the line feed, without it and without a carriage return just
 /// before it. A line longer than `max_length` comes back `too_long` and
