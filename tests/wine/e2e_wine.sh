@@ -313,6 +313,45 @@ run_batch examples 'schemakr CUSTOMER' ''
 expect_bytes "end of input" $'Enter name of output file: \r\nNo output file name given: the input has ended.\r\n' \
   "$work/examples.out"
 
+# A reply holding a zero byte ends there: the file and the module's names are
+# the text before it.
+rm -f "$work/examples/A"
+run_batch examples 'schemakr CUSTOMER' $'A\0B.PRG\r\nn'
+[ $status = 0 ] || fail "exit status $status with a zero byte in the reply"
+[ ! -e "$work/examples/A\0B.PRG" ] && grep -q $'^\\* Source File A\r$' "$work/examples/A" &&
+  grep -q $'^\\* End of Program A \\*\r$' "$work/examples/A" || fail "the reply did not end at its zero byte"
+
+# A pipe on standard output whose reader leaves after the first bytes: the
+# run goes on, the module is written whole (30 tables of 1,000 fields, a
+# module of several megabytes, shown on the screen too), one line on
+# standard error says why, and the status is 1.
+case_id=gone
+mkdir -p "$work/gone"
+{
+  printf '\003\132\007\004\000\000\000\000\041\175\021\047'
+  head -c 20 /dev/zero
+  for ((i = 0; i < 1000; i++)); do
+    printf 'F%-10s' "$i" | tr ' ' '\000'
+    printf 'C\000\000\000\000\012\000'
+    head -c 14 /dev/zero
+  done
+  printf '\r'
+} >"$work/gone/BIG.DBF"
+for ((i = 1; i <= 30; i++)); do cp "$work/gone/BIG.DBF" "$work/gone/B$i.DBF"; done
+write_batch "$work/gone/run.bat" 'schemakr B*.DBF'
+cases=$((cases + 1))
+(cd "$work/gone" && printf 'G.PRG\r\ny' | wine cmd /c run.bat 2>"$work/gone.err" | head -c 10 >"$work/gone.out"
+ exit "${PIPESTATUS[1]}")
+status=$?
+[ $status = 1 ] || fail "exit status $status"
+expect_bytes "standard output" 'Enter name' "$work/gone.out"
+grep -q '^Unable to write to standard output: ' "$work/gone.err" && [ "$(wc -l <"$work/gone.err")" = 1 ] ||
+  fail "standard error: $(cat "$work/gone.err")"
+mv "$work/gone/G.PRG" "$work/gone/G.cut"
+(cd "$work/gone" && printf 'G.PRG\r\nn' | wine cmd /c run.bat >/dev/null 2>&1)
+[ "$(wc -c <"$work/gone/G.PRG")" -gt 3000000 ] && cmp -s "$work/gone/G.PRG" "$work/gone/G.cut" ||
+  fail "the module differs from an ordinary run's"
+
 # A quoted program path with a blank in it: the name ends at its closing
 # quote, and what follows is the tail.
 mkdir -p "$work/my tools"
