@@ -1,5 +1,6 @@
 #include "dbf/table_structure.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -9,9 +10,10 @@ unsigned header_length(const unsigned char* header) {
 }
 
 FieldDescriptor decode_descriptor(const unsigned char* bytes) {
-  std::size_t name_length = 0;
-  while (name_length < name_width && bytes[name_length] != 0) ++name_length;
-  return FieldDescriptor{std::string(reinterpret_cast<const char*>(bytes), name_length), bytes[type_offset],
+  const void* zero = std::memchr(bytes, 0, name_width);
+  const std::size_t name_length =
+      zero == nullptr ? name_width : static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes);
+  return FieldDescriptor{std::string_view(reinterpret_cast<const char*>(bytes), name_length), bytes[type_offset],
                          bytes[length_offset], bytes[decimals_offset]};
 }
 
@@ -25,8 +27,8 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
     return nullptr;
   }
 
-  unsigned char header[header_size];
-  const TableRead got = read_table_bytes(reader.fd, header, header_size);
+  // One read takes the header and, for nearly every table, all descriptors.
+  const TableRead got = read_table_bytes(reader.fd, reader.prefix, header_size, table_prefix_size);
   if (got.directory) {
     // A directory opens for reading here, but it is no table.
     report("Unable to open " + path + "\n");
@@ -36,36 +38,44 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
     report("Unable to read Dbase header record\n");
     return nullptr;
   }
-  if (header[0] != 0x03 && header[0] != 0x83) {
+  if (reader.prefix[0] != 0x03 && reader.prefix[0] != 0x83) {
     report(path + " is not a Dbase III file\n");
     return nullptr;
   }
 
   // A header length below 64 still means no fields; 0 and lengths past 1,024
   // fields cannot come from dBASE III and would give a negative count.
-  const unsigned length = header_length(header);
+  const unsigned length = header_length(reader.prefix);
   if (length == 0 || length > max_header_length) {
     report(path + " has an impossible header length of " + std::to_string(length) + " bytes\n");
     return nullptr;
   }
   const std::size_t count = length < header_size ? 0 : (length - header_size) / descriptor_size;
 
+  // The descriptors follow the header without a gap; what the first read
+  // did not bring is read in one more, behind it.
+  const std::size_t needed = header_size + count * descriptor_size;
+  unsigned char* bytes = reader.prefix;
   try {
-    reader.descriptors.resize(count * descriptor_size);
+    if (needed > table_prefix_size) {
+      reader.large.resize(needed);
+      std::memcpy(reader.large.data(), reader.prefix, got.count);
+      bytes = reader.large.data();
+    }
     reader.structure.fields.reserve(count);
   } catch (const std::bad_alloc&) {
     report("Unable to allocate memory for fields\n");
     return nullptr;
   }
-
-  // All descriptors in one read: they follow the header without a gap.
-  const TableRead descriptors = read_table_bytes(reader.fd, reader.descriptors.data(), count * descriptor_size);
-  if (descriptors.failed || descriptors.count < count * descriptor_size) {
-    report("Unable to read field description\n");
-    return nullptr;
+  if (got.count < needed) {
+    const TableRead more = read_table_bytes(reader.fd, bytes + got.count, needed - got.count, needed - got.count);
+    if (more.failed || more.count < needed - got.count) {
+      report("Unable to read field description\n");
+      return nullptr;
+    }
   }
   for (std::size_t i = 0; i < count; ++i)
-    reader.structure.fields.push_back(decode_descriptor(reader.descriptors.data() + i * descriptor_size));
+    reader.structure.fields.push_back(decode_descriptor(bytes + header_size + i * descriptor_size));
   return &reader.structure;
 }
 

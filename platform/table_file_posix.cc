@@ -4,7 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,42 +26,50 @@ bool same_folded(std::string_view a, std::string_view b) {
   return true;
 }
 
-int open_exact(const std::string& path) {
+int open_exact(const char* path) {
   // No blocking on a FIFO without a writer, and never a controlling terminal.
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  return ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
-FoldedDirectory read_directory(const std::string& prefix) {
-  FoldedDirectory folded;
-  DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
-  if (dir == nullptr) return folded;
-  std::vector<std::uint32_t> offsets;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    offsets.push_back(static_cast<std::uint32_t>(folded.names.size()));
-    folded.names.append(name).push_back('\0');
-  }
-  ::closedir(dir);
+// The hash table over the names, made when the first name is looked up: a
+// directory listed for a wildcard may never need one.
+void fill_slots(FoldedDirectory& folded) {
+  std::size_t count = 0;
+  for (const char c : folded.names) count += c == '\0';
   std::size_t size = 16;
-  while (size < 2 * offsets.size()) size *= 2;
+  while (size < 2 * count) size *= 2;
   folded.slots.assign(size, 0);
-  for (const std::uint32_t offset : offsets) {
-    std::size_t slot = folded_hash(folded.names.c_str() + offset) & (size - 1);
+  for (std::size_t offset = 0; offset < folded.names.size();) {
+    const std::string_view name = folded.names.c_str() + offset;
+    std::size_t slot = folded_hash(name) & (size - 1);
     while (folded.slots[slot] != 0) slot = (slot + 1) & (size - 1);
-    folded.slots[slot] = offset + 1;
+    folded.slots[slot] = static_cast<std::uint32_t>(offset + 1);
+    offset += name.size() + 1;
   }
-  return folded;
+}
+
+// Reads the directory for a lookup, replacing what was known of it.
+void read_directory(std::string_view prefix, FoldedDirectory& folded) {
+  folded.names.clear();
+  folded.slots.clear();
+  folded.listed_by_search = false;
+  posix_io::read_directory_names(std::string(prefix), folded.names);
+  fill_slots(folded);
 }
 
 // The name to open in a directory that has been read: the exact name when it
 // is there, else the byte-wise smallest that differs from it only in case.
-std::optional<std::string_view> choose_name(const FoldedDirectory& dir, std::string_view name) {
-  if (dir.slots.empty()) return std::nullopt;
+// The name found ends with the zero byte of its block.
+std::optional<std::string_view> choose_name(FoldedDirectory& dir, std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;  // no stored name holds one
+  if (dir.slots.empty()) fill_slots(dir);
   const std::size_t mask = dir.slots.size() - 1;
   std::optional<std::string_view> smallest;
   for (std::size_t slot = folded_hash(name) & mask; dir.slots[slot] != 0; slot = (slot + 1) & mask) {
-    const std::string_view candidate = dir.names.c_str() + (dir.slots[slot] - 1);
+    // Only a stored name of the same length can match; its zero byte says so.
+    const std::size_t at = dir.slots[slot] - 1;
+    if (at + name.size() > dir.names.size() || dir.names[at + name.size()] != '\0') continue;
+    const std::string_view candidate(dir.names.data() + at, name.size());
     if (!same_folded(candidate, name)) continue;
     if (candidate == name) return candidate;
     if (!smallest || candidate < *smallest) smallest = candidate;
@@ -70,31 +77,51 @@ std::optional<std::string_view> choose_name(const FoldedDirectory& dir, std::str
   return smallest;
 }
 
+// Opens the name chosen for the last component of `path`, a name of the
+// same length that ends with a zero byte: straight from the block of names in
+// the current directory, else behind the directory part in a path made in
+// room kept for the whole run.
+int open_chosen(const std::string& path, std::size_t name_at, std::string_view chosen) {
+  if (name_at == 0) return open_exact(chosen.data());
+  static std::string room;
+  room.assign(path);
+  room.replace(name_at, chosen.size(), chosen);
+  return open_exact(room.c_str());
+}
+
 }  // namespace
 
 int open_table_file(const std::string& path, TableFileIndex& index) {
   const std::size_t slash = path.rfind('/');
   const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  std::string prefix = path.substr(0, name_at);
-  const std::string name = path.substr(name_at);
+  const std::string_view prefix = std::string_view(path).substr(0, name_at);
+  const std::string_view name = std::string_view(path).substr(name_at);
 
   auto known = index.directories.find(prefix);
   if (known == index.directories.end()) {
-    const int fd = open_exact(path);
+    const int fd = open_exact(path.c_str());
     if (fd >= 0 || errno != ENOENT || name.empty()) return fd;
-    known = index.directories.emplace(prefix, read_directory(prefix)).first;
+    known = index.directories.emplace(prefix, FoldedDirectory{}).first;
+    read_directory(prefix, known->second);
   }
   // Once a directory has been read, its index answers at once; a name it does
-  // not know is still tried as given, for a file made since.
-  const std::optional<std::string_view> chosen = choose_name(known->second, name);
-  if (!chosen) return open_exact(path);
-  const int fd = open_exact(prefix.append(*chosen));
-  if (fd < 0 && errno == ENOENT && *chosen != name) return open_exact(path);
+  // not know is still tried as given, for a file made since. A listing made
+  // for a wildcard at the start is read again, once, for a name it lacks.
+  std::optional<std::string_view> chosen = choose_name(known->second, name);
+  if (!chosen) {
+    const int fd = open_exact(path.c_str());
+    if (fd >= 0 || errno != ENOENT || name.empty() || !known->second.listed_by_search) return fd;
+    read_directory(prefix, known->second);
+    chosen = choose_name(known->second, name);
+    if (!chosen) return open_exact(path.c_str());
+  }
+  const int fd = open_chosen(path, name_at, *chosen);
+  if (fd < 0 && errno == ENOENT && *chosen != name) return open_exact(path.c_str());
   return fd;
 }
 
-TableRead read_table_bytes(int fd, unsigned char* data, std::size_t size) {
-  const long got = posix_io::read_up_to(fd, data, size);
+TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {
+  const long got = posix_io::read_at_least(fd, data, wanted, room);
   if (got < 0) return TableRead{0, true, errno == EISDIR};
   return TableRead{static_cast<std::size_t>(got), false, false};
 }

@@ -48,6 +48,12 @@ TEST(ReadTableStructure, EachFailureWritesItsOneLine) {
       {"PART.dbf", dbf_header(0x03, 97) + dbf_descriptor("A", 'C', 10, 0) + std::string(20, 'x'),
        "Unable to read field description\n"},
       {"NONE.dbf", dbf_header(0x03, 65), "Unable to read field description\n"},
+      // Ends inside descriptor 127, the first one behind the first 4 KiB, and
+      // inside descriptor 126, the last one in them.
+      {"PART127.dbf", dbf_header(0x03, 32 + 200 * 32) + std::string(127 * 32 + 31, 'A'),
+       "Unable to read field description\n"},
+      {"PART126.dbf", dbf_header(0x03, 32 + 200 * 32) + std::string(126 * 32 + 5, 'A'),
+       "Unable to read field description\n"},
   };
   for (const Case& c : cases) write_file(c.name, c.bytes);
   for (const Case& c : cases) {
@@ -67,8 +73,11 @@ TEST(ReadTableStructure, HeaderLengthGivesTheFieldCount) {
   ScopedTempDir dir;
   std::string descriptors;
   for (int i = 0; i < 1025; ++i) descriptors += dbf_descriptor("F" + std::to_string(i), 'C', 1, 0);
-  const std::pair<unsigned, std::size_t> cases[] = {{1, 0},  {31, 0}, {32, 0}, {33, 0},   {63, 0},
-                                                    {64, 1}, {95, 1}, {97, 2}, {98, 2}, {32800, 1024}};
+  // 127 descriptors fill the first 4 KiB read exactly; the 128th needs a
+  // second read.
+  const std::pair<unsigned, std::size_t> cases[] = {{1, 0},  {31, 0},  {32, 0},     {33, 0},     {63, 0},
+                                                    {64, 1}, {95, 1},  {97, 2},     {98, 2},     {4097, 127},
+                                                    {4129, 128}, {4159, 128}, {32800, 1024}};
   for (const auto& [length, count] : cases) {
     SCOPED_TRACE(length);
     write_file("T.dbf", dbf_header(0x83, length) + descriptors);
@@ -91,10 +100,34 @@ TEST(ReadTableStructure, ReadsNothingBeyondTheDescriptors) {
     ASSERT_NE(nullptr, read.structure);
     EXPECT_TRUE(read.structure->fields.empty());
   }
-  write_file("CUSTOMER.dbf", customer_table());
-  ReadOnce read("CUSTOMER.dbf");
-  ASSERT_NE(nullptr, read.structure);
-  EXPECT_EQ(32 + 3 * 32, ::lseek(read.reader.fd, 0, SEEK_CUR));
+  // Whatever stands behind the descriptors, the end byte included, gives the
+  // same structure, whether it holds records, garbage or nothing at all.
+  const std::string descriptors = customer_table().substr(0, 32 + 3 * 32);
+  const std::string tails[] = {customer_table().substr(32 + 3 * 32), "", "\xFF\x03\x00garbage"s,
+                               std::string(100000, '\0')};
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(tail.size());
+    write_file("CUSTOMER.dbf", descriptors + tail);
+    ReadOnce read("CUSTOMER.dbf");
+    ASSERT_NE(nullptr, read.structure) << read.errors;
+    ASSERT_EQ(3u, read.structure->fields.size());
+    EXPECT_EQ("CUSTNO", read.structure->fields[0].name);
+    EXPECT_EQ("BALANCE", read.structure->fields[2].name);
+    EXPECT_EQ(10, read.structure->fields[2].length);
+    EXPECT_EQ(2, read.structure->fields[2].decimals);
+  }
+  // Of a long file only the first 4 KiB are read, or just the header and
+  // descriptors when they are longer.
+  ReadOnce small("CUSTOMER.dbf");
+  EXPECT_LE(::lseek(small.reader.fd, 0, SEEK_CUR), 4096);
+  std::string wide = dbf_header(0x03, 32 + 200 * 32 + 1);
+  for (int i = 0; i < 200; ++i) wide += dbf_descriptor("W" + std::to_string(i), 'N', 5, 1);
+  write_file("WIDE.dbf", wide + "\x0D" + std::string(100000, ' '));
+  ReadOnce large("WIDE.dbf");
+  ASSERT_NE(nullptr, large.structure);
+  ASSERT_EQ(200u, large.structure->fields.size());
+  EXPECT_EQ("W199", large.structure->fields[199].name);
+  EXPECT_EQ(32 + 200 * 32, ::lseek(large.reader.fd, 0, SEEK_CUR));
 }
 
 TEST(ReadTableStructure, DescriptorBytesPassAsStored) {
