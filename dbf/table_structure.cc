@@ -1,5 +1,6 @@
 #include "dbf/table_structure.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -9,12 +10,27 @@ unsigned header_length(const unsigned char* header) {
   return header[header_length_offset] | static_cast<unsigned>(header[header_length_offset + 1]) << 8;
 }
 
+// The length of the name: the bytes before the first zero byte, all 11 when
+// there is none. The first eight bytes are searched as one word.
+std::size_t name_length(const unsigned char* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    const std::uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    if (zeros != 0) return static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    std::size_t length = 8;
+    while (length < name_width && bytes[length] != 0) ++length;
+    return length;
+  } else {
+    std::size_t length = 0;
+    while (length < name_width && bytes[length] != 0) ++length;
+    return length;
+  }
+}
+
 FieldDescriptor decode_descriptor(const unsigned char* bytes) {
-  const void* zero = std::memchr(bytes, 0, name_width);
-  const std::size_t name_length =
-      zero == nullptr ? name_width : static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes);
-  return FieldDescriptor{std::string_view(reinterpret_cast<const char*>(bytes), name_length), bytes[type_offset],
-                         bytes[length_offset], bytes[decimals_offset]};
+  return FieldDescriptor{std::string_view(reinterpret_cast<const char*>(bytes), name_length(bytes)),
+                         bytes[type_offset], bytes[length_offset], bytes[decimals_offset]};
 }
 
 }  // namespace
@@ -62,7 +78,7 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
       std::memcpy(reader.large.data(), reader.prefix, got.count);
       bytes = reader.large.data();
     }
-    reader.structure.fields.reserve(count);
+    reader.structure.fields.resize(count);
   } catch (const std::bad_alloc&) {
     report("Unable to allocate memory for fields\n");
     return nullptr;
@@ -74,8 +90,8 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
       return nullptr;
     }
   }
-  for (std::size_t i = 0; i < count; ++i)
-    reader.structure.fields.push_back(decode_descriptor(bytes + header_size + i * descriptor_size));
+  FieldDescriptor* field = reader.structure.fields.data();
+  for (std::size_t i = 0; i < count; ++i) field[i] = decode_descriptor(bytes + header_size + i * descriptor_size);
   return &reader.structure;
 }
 
