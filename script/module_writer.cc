@@ -50,12 +50,23 @@ constexpr std::uint64_t special_bytes(std::uint64_t word) {
 bool plain_value(std::string_view value) {
   const char* p = value.data();
   std::size_t n = value.size();
-  if (n < 8) {
-    bool plain = true;
-    for (std::size_t i = 0; i < n; ++i) plain &= plain_literal_byte(static_cast<unsigned char>(p[i]));
-    return plain;
+  std::uint64_t word;
+  if (n < 4) {
+    // Bytes 0, n/2 and n-1 cover every byte; the rest of the word is plain.
+    if (n == 0) return true;
+    word = 0x4141414141000000ull | static_cast<unsigned char>(p[0]) |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+    return special_bytes(word) == 0;
   }
-  std::uint64_t special = 0, word;
+  if (n < 8) {
+    // The first four and the last four bytes, overlapping.
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return special_bytes(first | static_cast<std::uint64_t>(last) << 32) == 0;
+  }
+  std::uint64_t special = 0;
   for (; n > 8; p += 8, n -= 8) {
     std::memcpy(&word, p, 8);
     special |= special_bytes(word);
