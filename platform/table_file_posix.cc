@@ -1,6 +1,8 @@
 #include "platform/table_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -11,19 +13,54 @@
 
 namespace {
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Names are hashed and compared in lower case, eight bytes at a time: a name
+// of eight bytes or more is cut into words at 0, 8, 16 ... and a last word
+// that ends with it (overlapping the one before); a shorter name makes one
+// word, padded with zero bytes.
+constexpr std::uint64_t ones = 0x0101010101010101ull;
+
+// Every byte from 'A' to 'Z' in lower case; other bytes unchanged.
+std::uint64_t folded_word(std::uint64_t word) {
+  const std::uint64_t low = word & (ones * 0x7F);
+  const std::uint64_t above_z = low + ones * (0x7F - 'Z');  // high bit set: above 'Z'
+  const std::uint64_t from_a = low + ones * (0x80 - 'A');   // high bit set: 'A' or above
+  const std::uint64_t upper = from_a & ~above_z & ~word & (ones * 0x80);
+  return word | upper >> 2;
+}
+
+std::uint64_t load_word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+std::uint64_t short_word(const char* at, std::size_t size) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < size; ++i) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << 8 * i;
+  return word;
+}
 
 std::uint64_t folded_hash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(fold(c))) * 1099511628211ull;
-  return hash;
+  constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
+  const char* const p = name.data();
+  const std::size_t n = name.size();
+  std::uint64_t hash = n;
+  if (n < 8) {
+    hash = (hash ^ folded_word(short_word(p, n))) * mix;
+  } else {
+    for (std::size_t i = 0; i + 8 < n; i += 8) hash = (hash ^ folded_word(load_word(p + i))) * mix;
+    hash = (hash ^ folded_word(load_word(p + n - 8))) * mix;
+  }
+  return hash ^ hash >> 32;  // the slot comes from the low bits
 }
 
 bool same_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 8) return folded_word(short_word(a.data(), n)) == folded_word(short_word(b.data(), n));
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    if (folded_word(load_word(a.data() + i)) != folded_word(load_word(b.data() + i))) return false;
+  return folded_word(load_word(a.data() + n - 8)) == folded_word(load_word(b.data() + n - 8));
 }
 
 int open_exact(const char* path) {
@@ -34,8 +71,7 @@ int open_exact(const char* path) {
 // The hash table over the names, made when the first name is looked up: a
 // directory listed for a wildcard may never need one.
 void fill_slots(FoldedDirectory& folded) {
-  std::size_t count = 0;
-  for (const char c : folded.names) count += c == '\0';
+  const std::size_t count = static_cast<std::size_t>(std::count(folded.names.begin(), folded.names.end(), '\0'));
   std::size_t size = 16;
   while (size < 2 * count) size *= 2;
   folded.slots.assign(size, 0);

@@ -47,7 +47,8 @@ constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char limit) {  
 constexpr std::uint64_t special_bytes(std::uint64_t word) {
   return bytes_below(word, 0x20) | bytes_below(word ^ (ones * 0x7F), 1) | bytes_below(word ^ (ones * '"'), 1);
 }
-bool plain_value(std::string_view value) {
+// Inlined: it runs for every field name.
+[[gnu::always_inline]] inline bool plain_value(std::string_view value) {
   const char* p = value.data();
   std::size_t n = value.size();
   std::uint64_t word;

@@ -209,6 +209,30 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
   release_table(reader);
 }
 
+TEST(ReadTableStructure, OnlyAsciiLettersDifferInCase) {
+  // Stored names of under, exactly and over eight bytes; a name asked for
+  // matches when it differs only in the case of ASCII letters, at any place.
+  ScopedTempDir dir;
+  const std::string stored[] = {"AZ.DBF", "Q@[.DBF", "ABCD.DBF", "LONGNAME.DBF", "\xC4X.DBF", "A_LONGER_NAME_1.DBF"};
+  for (const std::string& name : stored) write_file(name, dbf_table({{"F", 'C', 1, 0}}));
+  struct Case { std::string path; bool found; };
+  const Case cases[] = {
+      {"az.dbf", true},          {"aZ.dBf", true},        {"q@[.dbf", true},  {"q`[.dbf", false},
+      {"q@{.dbf", false},        {"abcd.dbf", true},      {"abcd.dbF", true}, {"abce.dbf", false},
+      {"longname.dbf", true},    {"LONGNAMe.dbf", true},  {"longnam.dbf", false},
+      {"\xC4x.dbf", true},       {"\xE4x.dbf", false},    {"a_longer_name_1.dbf", true},
+      {"A_LONGER_NAME_1.dbf", true}, {"a_longer_name_2.dbf", false}, {"a_longer_name_1.dbff", false},
+  };
+  TableReader reader;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string errors;
+    const TableStructure* s = read_table_structure(reader, c.path, [&](std::string_view l) { errors += l; });
+    EXPECT_EQ(c.found, s != nullptr) << errors;
+    release_table(reader);
+  }
+}
+
 TEST(ReleaseTable, ClosesTheFileAndMayBeRepeated) {
   ScopedTempDir dir;
   write_file("V.dbf", dbf_header(0x30, 33));
