@@ -76,7 +76,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   for (std::size_t slot = first_slot; slot < arguments.size(); ++slot) {
     table_path = arguments[slot];
     const std::size_t table_name_at = base_name(table_path);
-    normalise_table_path(table_path);
+    normalise_table_path(table_path, table_name_at);
     if (table_path.size() > host.max_path_length) {
       host.write_err("Table path too long, skipped: " + arguments[slot] + "\n");
       continue;

@@ -31,8 +31,9 @@ std::optional<std::vector<std::string>> build_list(const std::string& first_slot
     std::vector<std::string> list;
     list.reserve(1 + count);
     add_argument(list, first_slot, false, nullptr);
+    // The list is left as it grew: making it smaller would hold both copies
+    // at once, the moment of the run that needs the most memory.
     for (std::size_t i = 0; i < count; ++i) each(list, i);
-    list.shrink_to_fit();
     return list;
   } catch (const std::bad_alloc&) {
     write_error_handle(out_of_memory);

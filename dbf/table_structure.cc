@@ -78,7 +78,7 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
       std::memcpy(reader.large.data(), reader.prefix, got.count);
       bytes = reader.large.data();
     }
-    reader.structure.fields.resize(count);
+    reader.structure.fields.reserve(count);
   } catch (const std::bad_alloc&) {
     report("Unable to allocate memory for fields\n");
     return nullptr;
@@ -90,8 +90,8 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
       return nullptr;
     }
   }
-  FieldDescriptor* field = reader.structure.fields.data();
-  for (std::size_t i = 0; i < count; ++i) field[i] = decode_descriptor(bytes + header_size + i * descriptor_size);
+  for (std::size_t i = 0; i < count; ++i)
+    reader.structure.fields.push_back(decode_descriptor(bytes + header_size + i * descriptor_size));
   return &reader.structure;
 }
 

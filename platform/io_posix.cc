@@ -41,6 +41,8 @@ bool read_directory_names(const std::string& directory, std::string& names) {
     names.append(name).push_back('\0');
   }
   ::closedir(dir);
+  // Kept for the whole run, beside the argument list that is yet to grow.
+  names.shrink_to_fit();
   return true;
 }
 

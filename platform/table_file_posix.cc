@@ -54,6 +54,24 @@ std::uint64_t folded_hash(std::string_view name) {
   return hash ^ hash >> 32;  // the slot comes from the low bits
 }
 
+// True when the two names, of the same length, hold the same bytes.
+bool same_bytes(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n < 8) return short_word(a.data(), n) == short_word(b.data(), n);
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    if (load_word(a.data() + i) != load_word(b.data() + i)) return false;
+  return load_word(a.data() + n - 8) == load_word(b.data() + n - 8);
+}
+
+bool has_zero_byte(std::string_view name) {
+  const std::size_t n = name.size();
+  const auto zeros = [](std::uint64_t word) { return (word - ones) & ~word & (ones * 0x80); };
+  if (n < 8) return zeros(short_word(name.data(), n) | ~std::uint64_t{0} << 8 * n) != 0;
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    if (zeros(load_word(name.data() + i)) != 0) return true;
+  return zeros(load_word(name.data() + n - 8)) != 0;
+}
+
 bool same_folded(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
@@ -97,7 +115,7 @@ void read_directory(std::string_view prefix, FoldedDirectory& folded) {
 // is there, else the byte-wise smallest that differs from it only in case.
 // The name found ends with the zero byte of its block.
 std::optional<std::string_view> choose_name(FoldedDirectory& dir, std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return std::nullopt;  // no stored name holds one
+  if (has_zero_byte(name)) return std::nullopt;  // no stored name holds one
   if (dir.slots.empty()) fill_slots(dir);
   const std::size_t mask = dir.slots.size() - 1;
   std::optional<std::string_view> smallest;
@@ -107,7 +125,7 @@ std::optional<std::string_view> choose_name(FoldedDirectory& dir, std::string_vi
     if (at + name.size() > dir.names.size() || dir.names[at + name.size()] != '\0') continue;
     const std::string_view candidate(dir.names.data() + at, name.size());
     if (!same_folded(candidate, name)) continue;
-    if (candidate == name) return candidate;
+    if (same_bytes(candidate, name)) return candidate;
     if (!smallest || candidate < *smallest) smallest = candidate;
   }
   return smallest;
