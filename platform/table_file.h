@@ -10,14 +10,21 @@
 #include <unordered_map>
 #include <vector>
 
-/// The names of one directory, found by their lower-cased form: a hash
-/// table over one block of names, made the first time a name is looked up.
-/// Read once, the first time a name is not found as typed, unless a wildcard
+/// The names of one directory, found by their lower-cased form: one block of
+/// names and their order, made the first time a name is looked up. Read
+/// once, the first time a name is not found as typed, unless a wildcard
 /// search of the same directory has listed it before.
 struct FoldedDirectory {
-  std::string names;                 // every name as stored, each ended by a zero byte
-  std::vector<std::uint32_t> slots;  // 1 + the offset of a name in `names`; 0 for none
-  bool listed_by_search = false;     // `names` came from a wildcard search, not from a lookup
+  /// One name of `names`: where it stands, and its first eight bytes in
+  /// lower case as a number that orders as they do.
+  struct Entry {
+    std::uint64_t key = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  std::string names;           // every name as stored, each ended by a zero byte
+  std::vector<Entry> order;    // the names by lower-cased form, those of one form byte-wise
+  bool listed_by_search = false;  // `names` came from a wildcard search, not from a lookup
 };
 
 /// Hashes a directory part given as any kind of text, so that it is found

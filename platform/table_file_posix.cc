@@ -1,6 +1,7 @@
 #include "platform/table_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -13,10 +14,9 @@
 
 namespace {
 
-// Names are hashed and compared in lower case, eight bytes at a time: a name
-// of eight bytes or more is cut into words at 0, 8, 16 ... and a last word
-// that ends with it (overlapping the one before); a shorter name makes one
-// word, padded with zero bytes.
+// Names are compared in lower case, eight bytes at a time, each word read
+// with its first byte as the most significant, so that words compare as the
+// bytes do.
 constexpr std::uint64_t ones = 0x0101010101010101ull;
 
 // Every byte from 'A' to 'Z' in lower case; other bytes unchanged.
@@ -28,57 +28,50 @@ std::uint64_t folded_word(std::uint64_t word) {
   return word | upper >> 2;
 }
 
-std::uint64_t load_word(const char* at) {
+// Eight bytes from `at`, the first the most significant.
+std::uint64_t ordered_word(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
   return word;
 }
 
-std::uint64_t short_word(const char* at, std::size_t size) {
+// Fewer than eight bytes, the same way, zeros behind them.
+std::uint64_t ordered_word(const char* at, std::size_t size) {
   std::uint64_t word = 0;
-  for (std::size_t i = 0; i < size; ++i) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << 8 * i;
+  for (std::size_t i = 0; i < 8; ++i) word = word << 8 | (i < size ? static_cast<unsigned char>(at[i]) : 0u);
   return word;
 }
 
-std::uint64_t folded_hash(std::string_view name) {
-  constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
-  const char* const p = name.data();
-  const std::size_t n = name.size();
-  std::uint64_t hash = n;
-  if (n < 8) {
-    hash = (hash ^ folded_word(short_word(p, n))) * mix;
-  } else {
-    for (std::size_t i = 0; i + 8 < n; i += 8) hash = (hash ^ folded_word(load_word(p + i))) * mix;
-    hash = (hash ^ folded_word(load_word(p + n - 8))) * mix;
-  }
-  return hash ^ hash >> 32;  // the slot comes from the low bits
+// The key of a name: its first eight bytes (zeros behind a shorter one) in
+// lower case, the first the most significant.
+std::uint64_t name_key(std::string_view name) {
+  return folded_word(name.size() >= 8 ? ordered_word(name.data()) : ordered_word(name.data(), name.size()));
 }
 
-// True when the two names, of the same length, hold the same bytes.
-bool same_bytes(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n < 8) return short_word(a.data(), n) == short_word(b.data(), n);
-  for (std::size_t i = 0; i + 8 < n; i += 8)
-    if (load_word(a.data() + i) != load_word(b.data() + i)) return false;
-  return load_word(a.data() + n - 8) == load_word(b.data() + n - 8);
+// The byte-wise order of the two names in lower case: negative, 0 or
+// positive. Words that overlap the one before at the end compare as well,
+// since the bytes they repeat are equal.
+int compare_folded(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  if (n < 8) {
+    const std::uint64_t x = folded_word(ordered_word(a.data(), n)), y = folded_word(ordered_word(b.data(), n));
+    if (x != y) return x < y ? -1 : 1;
+  } else {
+    for (std::size_t i = 0;; i += 8) {
+      const std::size_t at = std::min(i, n - 8);
+      const std::uint64_t x = folded_word(ordered_word(a.data() + at)), y = folded_word(ordered_word(b.data() + at));
+      if (x != y) return x < y ? -1 : 1;
+      if (at == n - 8) break;
+    }
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 bool has_zero_byte(std::string_view name) {
-  const std::size_t n = name.size();
-  const auto zeros = [](std::uint64_t word) { return (word - ones) & ~word & (ones * 0x80); };
-  if (n < 8) return zeros(short_word(name.data(), n) | ~std::uint64_t{0} << 8 * n) != 0;
-  for (std::size_t i = 0; i + 8 < n; i += 8)
-    if (zeros(load_word(name.data() + i)) != 0) return true;
-  return zeros(load_word(name.data() + n - 8)) != 0;
-}
-
-bool same_folded(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n < 8) return folded_word(short_word(a.data(), n)) == folded_word(short_word(b.data(), n));
-  for (std::size_t i = 0; i + 8 < n; i += 8)
-    if (folded_word(load_word(a.data() + i)) != folded_word(load_word(b.data() + i))) return false;
-  return folded_word(load_word(a.data() + n - 8)) == folded_word(load_word(b.data() + n - 8));
+  for (const char c : name)
+    if (c == '\0') return true;
+  return false;
 }
 
 int open_exact(const char* path) {
@@ -86,47 +79,62 @@ int open_exact(const char* path) {
   return ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
-// The hash table over the names, made when the first name is looked up: a
-// directory listed for a wildcard may never need one.
-void fill_slots(FoldedDirectory& folded) {
-  const std::size_t count = static_cast<std::size_t>(std::count(folded.names.begin(), folded.names.end(), '\0'));
-  std::size_t size = 16;
-  while (size < 2 * count) size *= 2;
-  folded.slots.assign(size, 0);
+std::string_view listed_name(const FoldedDirectory& folded, const FoldedDirectory::Entry& entry) {
+  return std::string_view(folded.names.data() + entry.offset, entry.length);
+}
+
+// Names in the order of their lower-cased forms, then byte-wise; the keys
+// decide most comparisons alone.
+bool listed_before(const FoldedDirectory& folded, const FoldedDirectory::Entry& a, const FoldedDirectory::Entry& b) {
+  if (a.key != b.key) return a.key < b.key;
+  const std::string_view x = listed_name(folded, a), y = listed_name(folded, b);
+  const int folded_order = compare_folded(x, y);
+  return folded_order != 0 ? folded_order < 0 : x < y;
+}
+
+// The order of the names, made when the first name is looked up: a directory
+// listed for a wildcard may never need one. Tables are mostly asked for in
+// the order of their names, so that a lookup finds its way through memory
+// that the one before has just used.
+void sort_names(FoldedDirectory& folded) {
+  folded.order.clear();
   for (std::size_t offset = 0; offset < folded.names.size();) {
     const std::string_view name = folded.names.c_str() + offset;
-    std::size_t slot = folded_hash(name) & (size - 1);
-    while (folded.slots[slot] != 0) slot = (slot + 1) & (size - 1);
-    folded.slots[slot] = static_cast<std::uint32_t>(offset + 1);
+    folded.order.push_back({name_key(name), static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(name.size())});
     offset += name.size() + 1;
   }
+  std::sort(folded.order.begin(), folded.order.end(),
+            [&](const FoldedDirectory::Entry& a, const FoldedDirectory::Entry& b) { return listed_before(folded, a, b); });
 }
 
 // Reads the directory for a lookup, replacing what was known of it.
 void read_directory(std::string_view prefix, FoldedDirectory& folded) {
   folded.names.clear();
-  folded.slots.clear();
+  folded.order.clear();
   folded.listed_by_search = false;
   posix_io::read_directory_names(std::string(prefix), folded.names);
-  fill_slots(folded);
+  sort_names(folded);
 }
 
 // The name to open in a directory that has been read: the exact name when it
-// is there, else the byte-wise smallest that differs from it only in case.
-// The name found ends with the zero byte of its block.
+// is there, else the byte-wise smallest that differs from it only in case
+// (the first of its kind in the order). The name found ends with the zero
+// byte of its block.
 std::optional<std::string_view> choose_name(FoldedDirectory& dir, std::string_view name) {
   if (has_zero_byte(name)) return std::nullopt;  // no stored name holds one
-  if (dir.slots.empty()) fill_slots(dir);
-  const std::size_t mask = dir.slots.size() - 1;
+  if (dir.order.empty() && !dir.names.empty()) sort_names(dir);
+  const std::uint64_t key = name_key(name);
+  auto at = std::lower_bound(dir.order.begin(), dir.order.end(), name,
+                             [&](const FoldedDirectory::Entry& entry, std::string_view wanted) {
+                               if (entry.key != key) return entry.key < key;
+                               return compare_folded(listed_name(dir, entry), wanted) < 0;
+                             });
   std::optional<std::string_view> smallest;
-  for (std::size_t slot = folded_hash(name) & mask; dir.slots[slot] != 0; slot = (slot + 1) & mask) {
-    // Only a stored name of the same length can match; its zero byte says so.
-    const std::size_t at = dir.slots[slot] - 1;
-    if (at + name.size() > dir.names.size() || dir.names[at + name.size()] != '\0') continue;
-    const std::string_view candidate(dir.names.data() + at, name.size());
-    if (!same_folded(candidate, name)) continue;
-    if (same_bytes(candidate, name)) return candidate;
-    if (!smallest || candidate < *smallest) smallest = candidate;
+  for (; at != dir.order.end(); ++at) {
+    const std::string_view candidate = listed_name(dir, *at);
+    if (at->key != key || candidate.size() != name.size() || compare_folded(candidate, name) != 0) break;
+    if (candidate == name) return candidate;
+    if (!smallest) smallest = candidate;
   }
   return smallest;
 }
