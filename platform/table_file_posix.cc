@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,19 +94,50 @@ bool listed_before(const FoldedDirectory& folded, const FoldedDirectory::Entry& 
   return folded_order != 0 ? folded_order < 0 : x < y;
 }
 
+// Sorts `entries` by key, a byte of the key at a time from the lowest, each
+// pass keeping the order of the one before; `room` holds as many entries. A
+// byte that is the same in every key needs no pass.
+void sort_by_key(std::vector<FoldedDirectory::Entry>& entries, std::vector<FoldedDirectory::Entry>& room) {
+  std::size_t counts[8][256] = {};
+  for (const FoldedDirectory::Entry& entry : entries)
+    for (unsigned byte = 0; byte < 8; ++byte) ++counts[byte][entry.key >> 8 * byte & 0xFF];
+  for (unsigned byte = 0; byte < 8; ++byte) {
+    std::size_t* const count = counts[byte];
+    if (count[entries.front().key >> 8 * byte & 0xFF] == entries.size()) continue;
+    std::size_t start = 0;
+    for (unsigned value = 0; value < 256; ++value) start += std::exchange(count[value], start);
+    for (const FoldedDirectory::Entry& entry : entries) room[count[entry.key >> 8 * byte & 0xFF]++] = entry;
+    entries.swap(room);
+  }
+}
+
 // The order of the names, made when the first name is looked up: a directory
 // listed for a wildcard may never need one. Tables are mostly asked for in
 // the order of their names, so that a lookup finds its way through memory
-// that the one before has just used.
+// that the one before has just used. The keys decide nearly every place;
+// only names that share their first eight bytes are compared whole.
 void sort_names(FoldedDirectory& folded) {
-  folded.order.clear();
+  std::vector<FoldedDirectory::Entry>& order = folded.order;
+  order.clear();
   for (std::size_t offset = 0; offset < folded.names.size();) {
     const std::string_view name = folded.names.c_str() + offset;
-    folded.order.push_back({name_key(name), static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(name.size())});
+    order.push_back({name_key(name), static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(name.size())});
     offset += name.size() + 1;
   }
-  std::sort(folded.order.begin(), folded.order.end(),
-            [&](const FoldedDirectory::Entry& a, const FoldedDirectory::Entry& b) { return listed_before(folded, a, b); });
+  if (order.empty()) return;
+  {
+    std::vector<FoldedDirectory::Entry> room(order.size());
+    sort_by_key(order, room);
+  }
+  order.shrink_to_fit();
+  for (auto run = order.begin(); run != order.end();) {
+    const auto end = std::find_if(run, order.end(), [&](const FoldedDirectory::Entry& e) { return e.key != run->key; });
+    if (end - run > 1)
+      std::sort(run, end, [&](const FoldedDirectory::Entry& a, const FoldedDirectory::Entry& b) {
+        return listed_before(folded, a, b);
+      });
+    run = end;
+  }
 }
 
 // Reads the directory for a lookup, replacing what was known of it.

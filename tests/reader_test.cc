@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -229,6 +231,42 @@ TEST(ReadTableStructure, OnlyAsciiLettersDifferInCase) {
     std::string errors;
     const TableStructure* s = read_table_structure(reader, c.path, [&](std::string_view l) { errors += l; });
     EXPECT_EQ(c.found, s != nullptr) << errors;
+    release_table(reader);
+  }
+}
+
+TEST(ReadTableStructure, ManyNamesFindTheirSmallestVariant) {
+  // A directory of names that share their first bytes or differ only in
+  // case, looked up in a case of their own: each gives the byte-wise
+  // smallest name of its lower-cased form, as a search through all would.
+  ScopedTempDir dir;
+  std::vector<std::string> names;
+  const std::string stems[] = {"A", "ab", "AB_LONGER_NAME", "ab_longer_namf", "CUSTOMER", "customer1", "Q@", "q`"};
+  for (const std::string& stem : stems)
+    for (int i = 0; i < 12; ++i) {
+      std::string name = stem + std::to_string(i % 6) + ".DBF";
+      if (i >= 6) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    write_file(names[i], dbf_table({{"N" + std::to_string(i), 'C', 1, 0}}));
+  const auto folded = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+  };
+  TableReader reader;
+  for (const std::string& name : names) {
+    std::string asked = folded(name);
+    asked.back() = 'F';  // a case of its own, matching no stored name exactly
+    std::string smallest;
+    for (const std::string& other : names)
+      if (folded(other) == folded(asked) && (smallest.empty() || other < smallest)) smallest = other;
+    const std::size_t index = static_cast<std::size_t>(std::find(names.begin(), names.end(), smallest) - names.begin());
+    SCOPED_TRACE(asked + " -> " + smallest);
+    std::string errors;
+    const TableStructure* s = read_table_structure(reader, asked, [&](std::string_view l) { errors += l; });
+    ASSERT_NE(nullptr, s) << errors;
+    EXPECT_EQ("N" + std::to_string(index), s->fields.at(0).name);
     release_table(reader);
   }
 }
