@@ -57,7 +57,7 @@ std::string format_date(const Date& date) {
   return text;
 }
 
-int run_program(const std::vector<std::string>& arguments, const Host& host) {
+int run_program(const std::vector<std::string>& arguments, const Host& host, TableFileIndex directories) {
   // From version 3 on, slot 0 holds the program's path and the tables follow.
   const std::size_t first_slot = host.dos_version() >= 3.0 ? 1 : 0;
   if (arguments.size() <= first_slot) {
@@ -84,11 +84,12 @@ int run_program(const std::vector<std::string>& arguments, const Host& host) {
   write_script_header(channel, program_name, date_text);
 
   TableReader reader;
+  reader.index = std::move(directories);
   std::string table_path;
   for (std::size_t slot = first_slot; slot < arguments.size(); ++slot) {
     table_path = arguments[slot];
     const std::size_t table_name_at = base_name(table_path);
-    normalise_table_path(table_path);
+    normalise_table_path(table_path, table_name_at);
     if (table_path.size() > host.max_path_length) {
       host.write_err("Table path too long, skipped: " + arguments[slot] + "\n");
       continue;

@@ -16,12 +16,13 @@ std::size_t first_wildcard(std::string_view text) {
   return std::string_view::npos;
 }
 
-void add_argument(std::vector<std::string>& list, std::string_view text, bool quoted) {
+void add_argument(std::vector<std::string>& list, std::string_view text, bool quoted,
+                  TableFileIndex* directories) {
   const std::size_t wildcard = quoted ? std::string_view::npos : first_wildcard(text);
   if (wildcard == std::string_view::npos)
     list.emplace_back(text);
   else
-    expand_pattern(std::string(text), wildcard, list);
+    expand_pattern(std::string(text), wildcard, list, directories);
 }
 
 template <typename Each>
@@ -29,9 +30,12 @@ std::optional<std::vector<std::string>> build_list(const std::string& first_slot
   try {
     // Slot 0 is the program's own path, which may hold '*' or '?' on some
     // systems; it is never taken as a pattern.
-    std::vector<std::string> list{first_slot};
+    std::vector<std::string> list;
+    list.reserve(1 + count);
+    list.push_back(first_slot);
+    // The list is left as it grew: making it smaller would hold both copies
+    // at once, the moment of the run that needs the most memory.
     for (std::size_t i = 0; i < count; ++i) each(list, i);
-    list.shrink_to_fit();
     return list;
   } catch (const std::bad_alloc&) {
     write_error_handle(out_of_memory);
@@ -45,7 +49,8 @@ std::string first_slot_text(double version, std::string program_path) {
   return static_cast<int>(version) == 2 ? "C" : std::move(program_path);
 }
 
-void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vector<std::string>& list) {
+void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vector<std::string>& list,
+                    TableFileIndex* directories) {
   // The nearest separator before the first wildcard ends the directory prefix.
   std::size_t separator = std::string::npos;
   for (std::size_t k = wildcard_at; k-- > 0;) {
@@ -63,6 +68,7 @@ void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vecto
   const std::string prefix = text.substr(0, prefix_length);
 
   DirectorySearch search;
+  search.index = directories;
   std::string name;
   const std::size_t first = list.size();
   if (find_first_file(prefix, text.substr(prefix_length), search, name)) {
@@ -77,15 +83,17 @@ void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vecto
 }
 
 std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
-                                                         const std::vector<SplitArgument>& split) {
+                                                         const std::vector<SplitArgument>& split,
+                                                         TableFileIndex* directories) {
   return build_list(first_slot, split.size(), [&](std::vector<std::string>& list, std::size_t i) {
-    add_argument(list, split[i].text, split[i].quoted);
+    add_argument(list, split[i].text, split[i].quoted, directories);
   });
 }
 
 std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
-                                                         std::span<char* const> shell_arguments) {
+                                                         std::span<char* const> shell_arguments,
+                                                         TableFileIndex* directories) {
   return build_list(first_slot, shell_arguments.size(), [&](std::vector<std::string>& list, std::size_t i) {
-    add_argument(list, shell_arguments[i], false);
+    add_argument(list, shell_arguments[i], false, directories);
   });
 }

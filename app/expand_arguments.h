@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_tail.h"
+#include "platform/table_file.h"
 
 /// Slot 0: "C" on a system of major version 2, else the program's path.
 std::string first_slot_text(double version, std::string program_path);
@@ -16,17 +17,22 @@ std::string first_slot_text(double version, std::string program_path);
 /// Builds the list from split arguments, behind `first_slot`, which stands in
 /// slot 0 as it is and is never expanded. When memory runs out, writes the
 /// run-time error R6008 straight to the standard error handle and returns
-/// nothing; the caller ends with status 255.
+/// nothing; the caller ends with status 255. The directories searched are
+/// kept in `directories` when given, for opening the tables found there.
 std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
-                                                         const std::vector<SplitArgument>& split);
+                                                         const std::vector<SplitArgument>& split,
+                                                         TableFileIndex* directories = nullptr);
 
 /// The same for arguments the shell has already split and unquoted; each is
 /// taken as unquoted, so a pattern that reaches the program is expanded.
 std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
-                                                         std::span<char* const> shell_arguments);
+                                                         std::span<char* const> shell_arguments,
+                                                         TableFileIndex* directories = nullptr);
 
 /// Appends to `list` the entries that the pattern `text` matches, sorted
 /// byte-wise, each behind the directory prefix as typed; or `text` itself
 /// when nothing matches or no search can be made. `wildcard_at` is the
-/// position of its first '*' or '?'. May throw std::bad_alloc.
-void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vector<std::string>& list);
+/// position of its first '*' or '?'. The directory searched is kept in
+/// `directories`, or taken from there, when given. May throw std::bad_alloc.
+void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vector<std::string>& list,
+                    TableFileIndex* directories = nullptr);

@@ -7,6 +7,7 @@
 #include "app/expand_arguments.h"
 #include "platform/host.h"
 #include "platform/process.h"
+#include "platform/table_file.h"
 
 int main(int argc, char** argv) {
   open_missing_standard_streams();
@@ -17,10 +18,13 @@ int main(int argc, char** argv) {
   // own rules; elsewhere the shell's split arguments are taken as they come.
   const std::optional<std::string> tail = raw_command_tail();
   const std::span<char* const> typed(argc > 0 ? argv + 1 : argv, argc > 0 ? argv + argc : argv);
-  const auto arguments =
-      tail ? expand_arguments(first_slot, split_command_tail(*tail)) : expand_arguments(first_slot, typed);
+  // The directories that patterns made the program list are not read again
+  // for its tables.
+  TableFileIndex directories;
+  const auto arguments = tail ? expand_arguments(first_slot, split_command_tail(*tail), &directories)
+                              : expand_arguments(first_slot, typed, &directories);
   if (!arguments) return 255;
-  const int status = run_program(*arguments, host);
+  const int status = run_program(*arguments, host, std::move(directories));
   flush_standard_output();
   return status;
 }

@@ -14,3 +14,7 @@ std::size_t base_name(std::string_view text);
 /// last component is replaced when it is at most 4 characters long, else
 /// ".dbf" is appended. The path grows by at most 4 characters.
 void normalise_table_path(std::string& path);
+
+/// The same, for a path whose last component begins at `name_at`, as
+/// `base_name` gave it.
+void normalise_table_path(std::string& path, std::size_t name_at);

@@ -1,5 +1,7 @@
 #include "dbf/table_structure.h"
 
+#include <bit>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -8,11 +10,27 @@ unsigned header_length(const unsigned char* header) {
   return header[header_length_offset] | static_cast<unsigned>(header[header_length_offset + 1]) << 8;
 }
 
+// The length of the name: the bytes before the first zero byte, all 11 when
+// there is none. The first eight bytes are searched as one word.
+std::size_t name_length(const unsigned char* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    const std::uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    if (zeros != 0) return static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    std::size_t length = 8;
+    while (length < name_width && bytes[length] != 0) ++length;
+    return length;
+  } else {
+    std::size_t length = 0;
+    while (length < name_width && bytes[length] != 0) ++length;
+    return length;
+  }
+}
+
 FieldDescriptor decode_descriptor(const unsigned char* bytes) {
-  std::size_t name_length = 0;
-  while (name_length < name_width && bytes[name_length] != 0) ++name_length;
-  return FieldDescriptor{std::string(reinterpret_cast<const char*>(bytes), name_length), bytes[type_offset],
-                         bytes[length_offset], bytes[decimals_offset]};
+  return FieldDescriptor{std::string_view(reinterpret_cast<const char*>(bytes), name_length(bytes)),
+                         bytes[type_offset], bytes[length_offset], bytes[decimals_offset]};
 }
 
 }  // namespace
@@ -25,8 +43,8 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
     return nullptr;
   }
 
-  unsigned char header[header_size];
-  const TableRead got = read_table_bytes(reader.fd, header, header_size);
+  // One read takes the header and, for nearly every table, all descriptors.
+  const TableRead got = read_table_bytes(reader.fd, reader.prefix, header_size, table_prefix_size);
   if (got.directory) {
     // A directory opens for reading here, but it is no table.
     report("Unable to open " + path + "\n");
@@ -36,7 +54,7 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
     report("Unable to read Dbase header record\n");
     return nullptr;
   }
-  if (header[0] != 0x03 && header[0] != 0x83) {
+  if (reader.prefix[0] != 0x03 && reader.prefix[0] != 0x83) {
     report(path + " is not a Dbase III file\n");
     return nullptr;
   }
@@ -45,29 +63,37 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
   // length below 64 still means no fields, and tables of more than 1,024
   // fields, as Clipper-compatible systems write them, are read like any other.
   // A length of 0 holds not even the header itself.
-  const unsigned length = header_length(header);
+  const unsigned length = header_length(reader.prefix);
   if (length == 0) {
     report(path + " has a header length of 0\n");
     return nullptr;
   }
   const std::size_t count = length < header_size ? 0 : (length - header_size) / descriptor_size;
 
+  // The descriptors follow the header without a gap; what the first read
+  // did not bring is read in one more, behind it.
+  const std::size_t needed = header_size + count * descriptor_size;
+  unsigned char* bytes = reader.prefix;
   try {
-    reader.descriptors.resize(count * descriptor_size);
+    if (needed > table_prefix_size) {
+      reader.large.resize(needed);
+      std::memcpy(reader.large.data(), reader.prefix, got.count);
+      bytes = reader.large.data();
+    }
     reader.structure.fields.reserve(count);
   } catch (const std::bad_alloc&) {
     report("Unable to allocate memory for fields\n");
     return nullptr;
   }
-
-  // All descriptors in one read: they follow the header without a gap.
-  const TableRead descriptors = read_table_bytes(reader.fd, reader.descriptors.data(), count * descriptor_size);
-  if (descriptors.failed || descriptors.count < count * descriptor_size) {
-    report("Unable to read field description\n");
-    return nullptr;
+  if (got.count < needed) {
+    const TableRead more = read_table_bytes(reader.fd, bytes + got.count, needed - got.count, needed - got.count);
+    if (more.failed || more.count < needed - got.count) {
+      report("Unable to read field description\n");
+      return nullptr;
+    }
   }
   for (std::size_t i = 0; i < count; ++i)
-    reader.structure.fields.push_back(decode_descriptor(reader.descriptors.data() + i * descriptor_size));
+    reader.structure.fields.push_back(decode_descriptor(bytes + header_size + i * descriptor_size));
   return &reader.structure;
 }
 

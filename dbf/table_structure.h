@@ -18,11 +18,15 @@ constexpr std::size_t name_width = 11;
 constexpr std::size_t type_offset = 11;
 constexpr std::size_t length_offset = 16;
 constexpr std::size_t decimals_offset = 17;
+// One read of this much takes the header and up to 127 descriptors.
+constexpr std::size_t table_prefix_size = 4096;
 
 /// One field as its descriptor gives it: the name's bytes up to the first zero
 /// byte (at most 11), the type byte as stored, the length and decimal count.
+/// A structure the reader made points into the descriptor bytes it keeps,
+/// until `release_table`.
 struct FieldDescriptor {
-  std::string name;
+  std::string_view name;
   unsigned char type = 0;
   std::uint8_t length = 0;
   std::uint8_t decimals = 0;
@@ -33,22 +37,25 @@ struct TableStructure {
   std::vector<FieldDescriptor> fields;
 };
 
-/// The reader's current table: the open file and its structure, held from a
-/// read until `release_table`. `index` remembers directories read for names
-/// that differ in case, for the whole run.
+/// The reader's current table: the open file, its header and descriptor
+/// bytes and its structure, held from a read until `release_table`. `index`
+/// remembers directories read for names that differ in case, for the whole
+/// run.
 struct TableReader {
   int fd = -1;
   TableStructure structure;
-  std::vector<unsigned char> descriptors;  // room for the descriptors of the table being read
+  unsigned char prefix[table_prefix_size];  // the first bytes of the table being read
+  std::vector<unsigned char> large;         // all of its header and descriptors, when more
   TableFileIndex index;
 };
 
 using ErrorLine = std::function<void(std::string_view)>;
 
-/// Opens the table at `path` and reads its header and field descriptors, and
-/// nothing else. On failure writes exactly one line to `report` and returns
-/// null; the caller only skips the table. The result stays valid until
-/// `release_table`.
+/// Opens the table at `path` and reads its header and field descriptors with
+/// one read of its first 4 KiB (a second one only for more than 127 fields);
+/// bytes behind the descriptors are never looked at. On failure writes
+/// exactly one line to `report` and returns null; the caller only skips the
+/// table. The result stays valid until `release_table`.
 const TableStructure* read_table_structure(TableReader& reader, const std::string& path,
                                            const ErrorLine& report);
 

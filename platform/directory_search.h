@@ -5,11 +5,17 @@
 
 #include <string>
 
+struct TableFileIndex;
+
 /// One search under way. The host's search stays open until it reports no
 /// more names, or the record goes away.
 struct DirectorySearch {
   void* handle = nullptr;    // the host's open search, if any
   std::string name_pattern;  // the part of the pattern behind the prefix
+  /// Where a host that reads every name of the directory for the search
+  /// keeps them, for opening tables later without reading it again; and
+  /// where it finds a directory listed before. Null: nowhere.
+  TableFileIndex* index = nullptr;
   DirectorySearch() = default;
   DirectorySearch(const DirectorySearch&) = delete;
   DirectorySearch& operator=(const DirectorySearch&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/io_posix.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace posix_io {
@@ -17,10 +18,10 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-long read_up_to(int fd, unsigned char* data, std::size_t size) {
+long read_at_least(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {
   std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd, data + done, size - done);
+  while (done < wanted) {
+    const ssize_t got = ::read(fd, data + done, room - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -29,6 +30,20 @@ long read_up_to(int fd, unsigned char* data, std::size_t size) {
     done += static_cast<std::size_t>(got);
   }
   return static_cast<long>(done);
+}
+
+bool read_directory_names(const std::string& directory, std::string& names) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.append(name).push_back('\0');
+  }
+  ::closedir(dir);
+  // Kept for the whole run, beside the argument list that is yet to grow.
+  names.shrink_to_fit();
+  return true;
 }
 
 }  // namespace posix_io

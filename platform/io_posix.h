@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace posix_io {
@@ -10,8 +11,14 @@ namespace posix_io {
 /// writes. False when the system refused a write; errno then tells why.
 bool write_all(int fd, std::string_view text);
 
-/// Reads up to `size` bytes, going on after interrupted and short reads until
-/// `size` bytes have come or the data ends. -1 on a read error (errno set).
-long read_up_to(int fd, unsigned char* data, std::size_t size);
+/// Reads until at least `wanted` bytes have come or the data ends, going on
+/// after interrupted and short reads, each read taking up to `room` bytes in
+/// all. -1 on a read error (errno set).
+long read_at_least(int fd, unsigned char* data, std::size_t wanted, std::size_t room);
+
+/// Appends the name of every entry of `directory` (the current directory
+/// when empty) but "." and "..", each ended by a zero byte, in the order the
+/// system gives them. False when the directory cannot be opened.
+bool read_directory_names(const std::string& directory, std::string& names);
 
 }  // namespace posix_io

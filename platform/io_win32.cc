@@ -29,18 +29,13 @@ long read_once(HANDLE handle, unsigned char* data, std::size_t size) {
   return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
-long read_up_to(HANDLE handle, unsigned char* data, std::size_t size) {
+long read_at_least(HANDLE handle, unsigned char* data, std::size_t wanted, std::size_t room) {
   std::size_t done = 0;
-  while (done < size) {
-    DWORD got = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min(size - done, largest_call));
-    if (!::ReadFile(handle, data + done, wanted, &got, nullptr)) {
-      // The writer of a pipe has gone: the data has ended.
-      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
-      return -1;
-    }
+  while (done < wanted) {
+    const long got = read_once(handle, data + done, room - done);
+    if (got < 0) return -1;
     if (got == 0) break;
-    done += got;
+    done += static_cast<std::size_t>(got);
   }
   return static_cast<long>(done);
 }

@@ -25,8 +25,9 @@ bool write_all(HANDLE handle, std::string_view text);
 /// (also when the writer of a pipe has gone), -1 on a read error.
 long read_once(HANDLE handle, unsigned char* data, std::size_t size);
 
-/// Reads up to `size` bytes, going on after short reads until `size` bytes
-/// have come or the data ends. -1 on a read error (GetLastError set).
-long read_up_to(HANDLE handle, unsigned char* data, std::size_t size);
+/// Reads until at least `wanted` bytes have come or the data ends, going on
+/// after short reads, each read taking up to `room` bytes in all. -1 on a
+/// read error (GetLastError set).
+long read_at_least(HANDLE handle, unsigned char* data, std::size_t wanted, std::size_t room);
 
 }  // namespace win32_io

@@ -4,22 +4,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-/// The names of one directory, found by their lower-cased form: a hash
-/// table over one block of names. Read once, the first time a name is not
-/// found as typed.
+/// The names of one directory, found by their lower-cased form: one block of
+/// names and their order, made the first time a name is looked up. Read
+/// once, the first time a name is not found as typed, unless a wildcard
+/// search of the same directory has listed it before.
 struct FoldedDirectory {
-  std::string names;                 // every name as stored, each ended by a zero byte
-  std::vector<std::uint32_t> slots;  // 1 + the offset of a name in `names`; 0 for none
+  /// One name of `names`: where it stands, and its first eight bytes in
+  /// lower case as a number that orders as they do.
+  struct Entry {
+    std::uint64_t key = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  std::string names;           // every name as stored, each ended by a zero byte
+  std::vector<Entry> order;    // the names by lower-cased form, those of one form byte-wise
+  bool listed_by_search = false;  // `names` came from a wildcard search, not from a lookup
+};
+
+/// Hashes a directory part given as any kind of text, so that it is found
+/// without making a string of it.
+struct DirectoryPartHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view part) const { return std::hash<std::string_view>{}(part); }
 };
 
 /// The directories read so far in this run, by the directory part of the path
 /// as given ("" for the current directory).
 struct TableFileIndex {
-  std::unordered_map<std::string, FoldedDirectory> directories;
+  std::unordered_map<std::string, FoldedDirectory, DirectoryPartHash, std::equal_to<>> directories;
 };
 
 /// Opens `path` read-only. When no entry has the exact name, the last
@@ -29,12 +47,14 @@ int open_table_file(const std::string& path, TableFileIndex& index);
 
 /// Outcome of reading from a table file.
 struct TableRead {
-  std::size_t count = 0;   // bytes read, all that were asked for unless the data ended
+  std::size_t count = 0;   // bytes read, at least all that were wanted unless the data ended
   bool failed = false;     // the system refused the read
   bool directory = false;  // the path names a directory
 };
 
-/// Reads up to `size` bytes from the file's current position.
-TableRead read_table_bytes(int fd, unsigned char* data, std::size_t size);
+/// Reads from the file's current position until at least `wanted` bytes have
+/// come or the data ends, taking up to `room` bytes (`room` >= `wanted`) from
+/// each read: one system read when the file holds `wanted` bytes.
+TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room);
 
 void close_table_file(int fd);

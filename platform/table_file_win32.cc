@@ -12,12 +12,12 @@ int open_table_file(const std::string& path, TableFileIndex&) {
   return file == INVALID_HANDLE_VALUE ? -1 : win32_io::handle_to_int(file);
 }
 
-TableRead read_table_bytes(int fd, unsigned char* data, std::size_t size) {
+TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {
   const HANDLE file = win32_io::int_to_handle(fd);
   // A device such as CON or a pipe would wait for input that never comes;
   // only a file on a disk holds a table.
   if (::GetFileType(file) != FILE_TYPE_DISK) return TableRead{0, true, false};
-  const long got = win32_io::read_up_to(file, data, size);
+  const long got = win32_io::read_at_least(file, data, wanted, room);
   if (got < 0) return TableRead{0, true, false};
   return TableRead{static_cast<std::size_t>(got), false, false};
 }

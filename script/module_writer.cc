@@ -1,8 +1,9 @@
 #include "script/module_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <algorithm>
+#include <cstring>
 
 #include "script/clipper_literal.h"
 
@@ -37,6 +38,46 @@ const NumberTexts numbers;
 // around nothing.
 constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
 
+// True when no byte of `value` is a double quote, a control byte or an `&`,
+// as plain_literal_text, but eight bytes at a time (a name is at most 11).
+constexpr std::uint64_t ones = 0x0101010101010101ull;
+constexpr std::uint64_t highs = 0x8080808080808080ull;
+constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char limit) {  // limit <= 128
+  return (word - ones * limit) & ~word & highs;
+}
+constexpr std::uint64_t special_bytes(std::uint64_t word) {
+  return bytes_below(word, 0x20) | bytes_below(word ^ (ones * 0x7F), 1) | bytes_below(word ^ (ones * '"'), 1) |
+         bytes_below(word ^ (ones * '&'), 1);
+}
+// Inlined: it runs for every field name.
+[[gnu::always_inline]] inline bool plain_value(std::string_view value) {
+  const char* p = value.data();
+  std::size_t n = value.size();
+  std::uint64_t word;
+  if (n < 4) {
+    // Bytes 0, n/2 and n-1 cover every byte; the rest of the word is plain.
+    if (n == 0) return true;
+    word = 0x4141414141000000ull | static_cast<unsigned char>(p[0]) |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+    return special_bytes(word) == 0;
+  }
+  if (n < 8) {
+    // The first four and the last four bytes, overlapping.
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return special_bytes(first | static_cast<std::uint64_t>(last) << 32) == 0;
+  }
+  std::uint64_t special = 0;
+  for (; n > 8; p += 8, n -= 8) {
+    std::memcpy(&word, p, 8);
+    special |= special_bytes(word);
+  }
+  std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
+  return (special | special_bytes(word)) == 0;
+}
+
 // One group of lines, written into room at the end of the module's buffer
 // that is large enough for anything the group can hold, so that no piece
 // needs a check of its own.
@@ -45,8 +86,30 @@ class Group {
   Group(OutputChannel& channel, std::size_t bound)
       : channel_(channel), start_(module_room(channel.module_file, bound)), end_(start_) {}
 
-  void put(std::string_view text) { end_ = std::copy(text.begin(), text.end(), end_); }
-  void put_number(std::uint8_t value) { put(std::string_view(numbers.digits[value], numbers.length[value])); }
+  // Short texts (names, numbers) are copied in place rather than through a
+  // library call; with a fixed text the size tests fold away.
+  void put(std::string_view text) {
+    const std::size_t n = text.size();
+    const char* from = text.data();
+    if (n > 16) {
+      std::memcpy(end_, from, n);
+    } else if (n >= 8) {
+      std::memcpy(end_, from, 8);
+      std::memcpy(end_ + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(end_, from, 4);
+      std::memcpy(end_ + n - 4, from + n - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) end_[i] = from[i];
+    }
+    end_ += n;
+  }
+  // All four bytes of the number's room go in, and count as far as its digits
+  // reach; every group has room to spare behind its last number.
+  void put_number(std::uint8_t value) {
+    std::memcpy(end_, numbers.digits[value], 4);
+    end_ += numbers.length[value];
+  }
 
   // A value written as it is, but for a line feed, which still ends a line
   // the module's way. Needs twice the value's size.
@@ -62,22 +125,38 @@ class Group {
   // control byte or an `&` goes the long way, as an expression. Needs
   // literal_bound of their joined size.
   void put_literal(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
-    char* const begin = end_;
+    if (plain_value(value))
+      put_plain_literal(prefix, value, suffix);
+    else
+      put_expression(prefix, value, suffix);
+  }
+
+  // The same for a value known to be plain.
+  void put_plain_literal(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
     *end_++ = '"';
     put(prefix);
-    for (const char c : value) {
-      if (!plain_literal_byte(static_cast<unsigned char>(c))) {
-        end_ = begin;
-        std::string expression;
-        append_literal(expression, prefix, value, suffix);
-        put(expression);
-        return;
-      }
-      *end_++ = c;
-    }
+    put(value);
     put(suffix);
     *end_++ = '"';
   }
+
+  void put_expression(std::string_view prefix, std::string_view value, std::string_view suffix) {
+    std::string expression;
+    append_literal(expression, prefix, value, suffix);
+    put(expression);
+  }
+
+  // One type byte, the one value of every field that needs no word-wise test.
+  void put_type(unsigned char type) {
+    const char c = static_cast<char>(type);
+    if (!plain_literal_byte(type)) return put_expression("", std::string_view(&c, 1), "");
+    end_[0] = '"';
+    end_[1] = c;
+    end_[2] = '"';
+    end_ += 3;
+  }
+
+  char* end() const { return end_; }
 
   std::string_view text() const { return std::string_view(start_, static_cast<std::size_t>(end_ - start_)); }
 
@@ -86,6 +165,14 @@ class Group {
   void finish(bool shown_now = true) {
     module_text_added(channel_.module_file, end_);
     if (channel_.echo && shown_now) show(channel_, text());
+  }
+
+  // With echo on, the text from `from` on is a group of its own for the
+  // screen: it counts as added now and is shown.
+  void show_part(const char* from) {
+    if (!channel_.echo) return;
+    module_text_added(channel_.module_file, end_);
+    show(channel_, std::string_view(from, static_cast<std::size_t>(end_ - from)));
   }
 
   static void show(OutputChannel& channel, std::string_view text) {
@@ -120,35 +207,47 @@ void write_script_header(OutputChannel& channel, std::string_view program_name, 
 }
 
 void write_table_block(OutputChannel& channel, std::string_view table_name, const TableStructure& structure) {
+  const bool plain_name = plain_value(table_name);
+  const auto put_name = [&](Group& group, std::string_view prefix, std::string_view suffix = {}) {
+    if (plain_name)
+      group.put_plain_literal(prefix, table_name, suffix);
+    else
+      group.put_expression(prefix, table_name, suffix);
+  };
   const std::size_t name_bound = literal_bound(table_name.size() + 20);
   Group opening(channel, 128 + 2 * name_bound);
   opening.put("IF .NOT. FILE(");
-  opening.put_literal("", table_name);
+  put_name(opening, "");
   opening.put(")\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY ");
-  opening.put_literal("Creating ", table_name);
+  put_name(opening, "Creating ");
   opening.put("\r\n  CREATE tmpfile\r\n  USE tmpfile\r\n");
   opening.finish();
 
+  // The field lines share one room; on the screen each field's three lines
+  // are a group of their own.
+  std::size_t bound = 0;
+  for (const FieldDescriptor& field : structure.fields) bound += 128 + literal_bound(field.name.size()) + literal_bound(1);
+  Group lines(channel, bound);
   for (const FieldDescriptor& field : structure.fields) {
-    const char type = static_cast<char>(field.type);
-    Group lines(channel, 128 + literal_bound(field.name.size()) + literal_bound(1));
+    const char* const field_start = lines.end();
     lines.put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
     lines.put_literal("", field.name);
     lines.put(", field_type WITH ");
-    lines.put_literal("", std::string_view(&type, 1));
+    lines.put_type(field.type);
     lines.put(", ;\r\n          field_len WITH ");
     lines.put_number(field.length);
     lines.put(", field_dec WITH ");
     lines.put_number(field.decimals);
     lines.put("\r\n");
-    lines.finish();
+    lines.show_part(field_start);
   }
+  lines.finish(false);
 
   Group closing(channel, 192 + 2 * name_bound);
   closing.put("  USE\r\n  file = ");
-  closing.put_literal("", table_name);
+  put_name(closing, "");
   closing.put("\r\n  CREATE &file. FROM tmpfile\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY ");
-  closing.put_literal("File ", table_name, " Created ...");
+  put_name(closing, "File ", " Created ...");
   closing.put("\r\n  ERASE tmpfile.dbf\r\nENDIF\r\n*\r\n");
   closing.finish();
 }

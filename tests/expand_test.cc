@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/expand_arguments.h"
+#include "dbf/table_structure.h"
 #include "platform/directory_search.h"
 #include "platform/wildcard_match.h"
+#include "tests/support/dbf_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_host.h"
 
@@ -109,6 +111,34 @@ TEST(ExpandArguments, SlotZeroIsNeverAPattern) {
     List with_tail{slot};
     with_tail.insert(with_tail.end(), matches.begin(), matches.end());
     EXPECT_EQ(with_tail, expand_arguments(slot, split_command_tail("s?kr")).value());
+  }
+}
+
+TEST(ExpandArguments, TablesAreOpenedFromTheListingOfTheSearch) {
+  if (!posix_host) GTEST_SKIP() << "names that differ only in case";
+  ScopedTempDir dir;
+  std::filesystem::create_directory("sub");
+  write_file("orders.Dbf", dbf_table({{"LISTED", 'C', 1, 0}}));
+  write_file("sub/ITEMS.DBF", dbf_table({{"SUB", 'C', 1, 0}}));
+  TableFileIndex directories;
+  EXPECT_EQ((List{"/s", "orders.Dbf", "orders.Dbf", "sub/ITEMS.DBF"}),
+            expand_arguments("/s", split_command_tail("*.DBF O*.* sub/*"), &directories).value());
+  // Made after the listing: a smaller name for the same table, which a fresh
+  // reading of the directory would choose, and a table the listing lacks,
+  // for which the directory is read again.
+  write_file("ORDERS.DBF", dbf_table({{"LATER", 'C', 1, 0}}));
+  write_file("sub/NEW.DBF", dbf_table({{"NEW", 'C', 1, 0}}));
+  TableReader reader;
+  reader.index = std::move(directories);
+  struct Case { std::string path, first_field; };
+  const Case cases[] = {{"orders.dbf", "LISTED"}, {"sub/items.dbf", "SUB"}, {"sub/new.dbf", "NEW"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string errors;
+    const TableStructure* s = read_table_structure(reader, c.path, [&](std::string_view l) { errors += l; });
+    ASSERT_NE(nullptr, s) << errors;
+    EXPECT_EQ(c.first_field, s->fields.at(0).name);
+    release_table(reader);
   }
 }
 

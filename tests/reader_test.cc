@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +61,12 @@ TEST(ReadTableStructure, EachFailureWritesItsOneLine) {
       {"L65535BARE.dbf", dbf_header(0x03, 65535), "Unable to read field description\n"},
       {"L32801.dbf", dbf_header(0x03, 32801) + many_descriptors(1023) + "\x0D",
        "Unable to read field description\n"},
+      // Ends inside descriptor 127, the first one behind the first 4 KiB, and
+      // inside descriptor 126, the last one in them.
+      {"PART127.dbf", dbf_header(0x03, 32 + 200 * 32) + std::string(127 * 32 + 31, 'A'),
+       "Unable to read field description\n"},
+      {"PART126.dbf", dbf_header(0x03, 32 + 200 * 32) + std::string(126 * 32 + 5, 'A'),
+       "Unable to read field description\n"},
   };
   for (const Case& c : cases) write_file(c.name, c.bytes);
   for (const Case& c : cases) {
@@ -81,7 +89,10 @@ TEST(ReadTableStructure, HeaderLengthGivesTheFieldCount) {
   const std::pair<unsigned, std::size_t> cases[] = {
       {1, 0},         {31, 0},        {32, 0},         {33, 0},         {63, 0},         {64, 1},
       {95, 1},        {97, 2},        {98, 2},         {32800, 1024},   {32801, 1024},   {32802, 1024},
-      {32831, 1024},  {32832, 1025},  {65505, 2046},   {65506, 2046},   {65535, 2046}};
+      {32831, 1024},  {32832, 1025},  {65505, 2046},   {65506, 2046},   {65535, 2046},
+      // 127 descriptors fill the first 4 KiB read exactly; the 128th needs a
+      // second read.
+      {4097, 127},    {4129, 128},    {4159, 128}};
   for (const auto& [length, count] : cases) {
     SCOPED_TRACE(length);
     // Exactly the promised descriptors and the end byte: reading one more fails.
@@ -105,10 +116,34 @@ TEST(ReadTableStructure, ReadsNothingBeyondTheDescriptors) {
     ASSERT_NE(nullptr, read.structure);
     EXPECT_TRUE(read.structure->fields.empty());
   }
-  write_file("CUSTOMER.dbf", customer_table());
-  ReadOnce read("CUSTOMER.dbf");
-  ASSERT_NE(nullptr, read.structure);
-  EXPECT_EQ(32 + 3 * 32, file_position(read.reader.fd));
+  // Whatever stands behind the descriptors, the end byte included, gives the
+  // same structure, whether it holds records, garbage or nothing at all.
+  const std::string descriptors = customer_table().substr(0, 32 + 3 * 32);
+  const std::string tails[] = {customer_table().substr(32 + 3 * 32), "", "\xFF\x03\x00garbage"s,
+                               std::string(100000, '\0')};
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(tail.size());
+    write_file("CUSTOMER.dbf", descriptors + tail);
+    ReadOnce read("CUSTOMER.dbf");
+    ASSERT_NE(nullptr, read.structure) << read.errors;
+    ASSERT_EQ(3u, read.structure->fields.size());
+    EXPECT_EQ("CUSTNO", read.structure->fields[0].name);
+    EXPECT_EQ("BALANCE", read.structure->fields[2].name);
+    EXPECT_EQ(10, read.structure->fields[2].length);
+    EXPECT_EQ(2, read.structure->fields[2].decimals);
+  }
+  // Of a long file only the first 4 KiB are read, or just the header and
+  // descriptors when they are longer.
+  ReadOnce small("CUSTOMER.dbf");
+  EXPECT_LE(file_position(small.reader.fd), 4096);
+  std::string wide = dbf_header(0x03, 32 + 200 * 32 + 1);
+  for (int i = 0; i < 200; ++i) wide += dbf_descriptor("W" + std::to_string(i), 'N', 5, 1);
+  write_file("WIDE.dbf", wide + "\x0D" + std::string(100000, ' '));
+  ReadOnce large("WIDE.dbf");
+  ASSERT_NE(nullptr, large.structure);
+  ASSERT_EQ(200u, large.structure->fields.size());
+  EXPECT_EQ("W199", large.structure->fields[199].name);
+  EXPECT_EQ(32 + 200 * 32, file_position(large.reader.fd));
 }
 
 TEST(ReadTableStructure, DescriptorBytesPassAsStored) {
@@ -193,6 +228,68 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
   EXPECT_EQ(nullptr, read_table_structure(reader, "NOSUCH.dbf", [&](std::string_view l) { errors += l; }));
   EXPECT_EQ("Unable to open NOSUCH.dbf\n", errors);
   release_table(reader);
+}
+
+TEST(ReadTableStructure, OnlyAsciiLettersDifferInCase) {
+  if (!posix_host) GTEST_SKIP() << "the file system itself ignores the case of names";
+  // Stored names of under, exactly and over eight bytes; a name asked for
+  // matches when it differs only in the case of ASCII letters, at any place.
+  ScopedTempDir dir;
+  const std::string stored[] = {"AZ.DBF", "Q@[.DBF", "ABCD.DBF", "LONGNAME.DBF", "\xC4X.DBF", "A_LONGER_NAME_1.DBF"};
+  for (const std::string& name : stored) write_file(name, dbf_table({{"F", 'C', 1, 0}}));
+  struct Case { std::string path; bool found; };
+  const Case cases[] = {
+      {"az.dbf", true},          {"aZ.dBf", true},        {"q@[.dbf", true},  {"q`[.dbf", false},
+      {"q@{.dbf", false},        {"abcd.dbf", true},      {"abcd.dbF", true}, {"abce.dbf", false},
+      {"longname.dbf", true},    {"LONGNAMe.dbf", true},  {"longnam.dbf", false},
+      {"\xC4x.dbf", true},       {"\xE4x.dbf", false},    {"a_longer_name_1.dbf", true},
+      {"A_LONGER_NAME_1.dbf", true}, {"a_longer_name_2.dbf", false}, {"a_longer_name_1.dbff", false},
+  };
+  TableReader reader;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string errors;
+    const TableStructure* s = read_table_structure(reader, c.path, [&](std::string_view l) { errors += l; });
+    EXPECT_EQ(c.found, s != nullptr) << errors;
+    release_table(reader);
+  }
+}
+
+TEST(ReadTableStructure, ManyNamesFindTheirSmallestVariant) {
+  if (!posix_host) GTEST_SKIP() << "the file system itself ignores the case of names";
+  // A directory of names that share their first bytes or differ only in
+  // case, looked up in a case of their own: each gives the byte-wise
+  // smallest name of its lower-cased form, as a search through all would.
+  ScopedTempDir dir;
+  std::vector<std::string> names;
+  const std::string stems[] = {"A", "ab", "AB_LONGER_NAME", "ab_longer_namf", "CUSTOMER", "customer1", "Q@", "q`"};
+  for (const std::string& stem : stems)
+    for (int i = 0; i < 12; ++i) {
+      std::string name = stem + std::to_string(i % 6) + ".DBF";
+      if (i >= 6) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    write_file(names[i], dbf_table({{"N" + std::to_string(i), 'C', 1, 0}}));
+  const auto folded = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+  };
+  TableReader reader;
+  for (const std::string& name : names) {
+    std::string asked = folded(name);
+    asked.back() = 'F';  // a case of its own, matching no stored name exactly
+    std::string smallest;
+    for (const std::string& other : names)
+      if (folded(other) == folded(asked) && (smallest.empty() || other < smallest)) smallest = other;
+    const std::size_t index = static_cast<std::size_t>(std::find(names.begin(), names.end(), smallest) - names.begin());
+    SCOPED_TRACE(asked + " -> " + smallest);
+    std::string errors;
+    const TableStructure* s = read_table_structure(reader, asked, [&](std::string_view l) { errors += l; });
+    ASSERT_NE(nullptr, s) << errors;
+    EXPECT_EQ("N" + std::to_string(index), s->fields.at(0).name);
+    release_table(reader);
+  }
 }
 
 TEST(ReleaseTable, ClosesTheFileAndMayBeRepeated) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "script/clipper_literal.h"
 #include "script/module_writer.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
@@ -113,6 +114,28 @@ TEST(ModuleWriter, FieldLinesForRiskyValues) {
     TableStructure one{{c.field}};
     EXPECT_EQ(header + opening("T.dbf") + line1 + c.lines + closing("T.dbf") + trailer,
               write_module({{"T.dbf", one}}));
+  }
+}
+
+TEST(ModuleWriter, EveryByteOfANameIsTested) {
+  // Names of every length up to 11 (and table names beyond), with one byte
+  // that a literal cannot hold, or a plain byte at the edge of the range, at
+  // each position: the literal is the one the byte-wise rule gives.
+  ScopedTempDir dir;
+  for (const char odd : {'"', '&', '\x00', '\x0A', '\x1F', '\x7F', ' ', '~', '\x80', '\xFF', '!', '#', '%', '\''}) {
+    for (std::size_t size = 1; size <= 24; size += size < 12 ? 1 : 12) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string name(size, 'N');
+        name[at] = odd;
+        SCOPED_TRACE(testing::Message() << int(static_cast<unsigned char>(odd)) << " at " << at << " of " << size);
+        std::string literal, table;
+        append_literal(literal, "", name);
+        append_literal(table, "", name + ".dbf");
+        const std::string module = write_module({{name + ".dbf", TableStructure{{{name, 'C', 1, 0}}}}});
+        EXPECT_NE(std::string::npos, module.find("REPLACE field_name WITH " + literal + ", field_type")) << module;
+        EXPECT_NE(std::string::npos, module.find("IF .NOT. FILE(" + table + ")\r\n")) << module;
+      }
+    }
   }
 }
 

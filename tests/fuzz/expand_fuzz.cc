@@ -54,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<SplitArgument> split = split_command_tail(tail);
   const std::optional<std::vector<std::string>> list = expand_arguments("/bin/schemakr", split);
   FUZZ_CHECK(list.has_value() && list->size() >= 1 + split.size() && (*list)[0] == "/bin/schemakr");
+  // Searches that keep their listings for the run, and take a directory
+  // listed before from there, find the same.
+  TableFileIndex directories;
+  FUZZ_CHECK(expand_arguments("/bin/schemakr", split, &directories) == list);
 
   // Each argument on its own gives either itself or existing paths in
   // byte-wise order, and the whole list is those answers in order.
