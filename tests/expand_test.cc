@@ -9,6 +9,7 @@
 #include "platform/directory_search.h"
 #include "platform/wildcard_match.h"
 #include "tests/support/dbf_bytes.h"
+#include "tests/support/first_field.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_host.h"
 
@@ -134,11 +135,7 @@ TEST(ExpandArguments, TablesAreOpenedFromTheListingOfTheSearch) {
   const Case cases[] = {{"orders.dbf", "LISTED"}, {"sub/items.dbf", "SUB"}, {"sub/new.dbf", "NEW"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string errors;
-    const TableStructure* s = read_table_structure(reader, c.path, [&](std::string_view l) { errors += l; });
-    ASSERT_NE(nullptr, s) << errors;
-    EXPECT_EQ(c.first_field, s->fields.at(0).name);
-    release_table(reader);
+    EXPECT_EQ(c.first_field, first_field_or_message(reader, c.path));
   }
 }
 

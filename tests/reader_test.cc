@@ -7,6 +7,7 @@
 
 #include "dbf/table_structure.h"
 #include "tests/support/dbf_bytes.h"
+#include "tests/support/first_field.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_host.h"
 
@@ -218,11 +219,7 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
   TableReader reader;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string errors;
-    const TableStructure* s = read_table_structure(reader, c.path, [&](std::string_view l) { errors += l; });
-    ASSERT_NE(nullptr, s) << errors;
-    EXPECT_EQ(c.first_field, s->fields.at(0).name);
-    release_table(reader);
+    EXPECT_EQ(c.first_field, first_field_or_message(reader, c.path));
   }
   std::string errors;
   EXPECT_EQ(nullptr, read_table_structure(reader, "NOSUCH.dbf", [&](std::string_view l) { errors += l; }));

@@ -1,0 +1,20 @@
+// One table read through the reader, for tests that only ask which file was
+// opened.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dbf/table_structure.h"
+
+/// Reads the table at `path` with `reader` and releases it again: the name
+/// of its first field, or the reader's message when it gave no structure.
+inline std::string first_field_or_message(TableReader& reader, const std::string& path) {
+  std::string message;
+  const TableStructure* structure = read_table_structure(reader, path, [&](std::string_view l) { message += l; });
+  std::string result = message;
+  if (structure != nullptr)
+    result = structure->fields.empty() ? "(no fields)" : std::string(structure->fields.front().name);
+  release_table(reader);
+  return result;
+}
