@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/io_posix.h"
+#include "platform/posix/io.h"
 #include "platform/module_file_io.h"
 
 bool output_name_exists(const std::string& name) {

@@ -2,7 +2,7 @@
 // composes the CR LF line ends itself, and no end-of-file byte is added.
 #include "platform/output_file.h"
 
-#include "platform/io_win32.h"
+#include "platform/win32/io.h"
 #include "platform/module_file_io.h"
 
 namespace {

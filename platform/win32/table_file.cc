@@ -3,7 +3,7 @@
 // index stays empty.
 #include "platform/table_file.h"
 
-#include "platform/io_win32.h"
+#include "platform/win32/io.h"
 
 int open_table_file(const std::string& path, TableFileIndex&) {
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -1,4 +1,4 @@
-#include "platform/io_win32.h"
+#include "platform/win32/io.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <conio.h>
 
 #include "platform/host.h"
-#include "platform/io_win32.h"
+#include "platform/win32/io.h"
 #include "platform/reply_line.h"
 
 namespace {

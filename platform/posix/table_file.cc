@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/io_posix.h"
+#include "platform/posix/io.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "platform/io_posix.h"
+#include "platform/posix/io.h"
 #include "platform/table_file.h"
 #include "platform/wildcard_match.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/io_win32.h"
+#include "platform/win32/io.h"
 
 std::string running_program_path(const char* fallback) {
   // The loader's record may be longer than MAX_PATH; grow until it fits.

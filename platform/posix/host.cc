@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/host.h"
-#include "platform/io_posix.h"
+#include "platform/posix/io.h"
 #include "platform/reply_line.h"
 
 namespace {

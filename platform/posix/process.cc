@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/io_posix.h"
+#include "platform/posix/io.h"
 
 std::string running_program_path(const char* fallback) {
   char path[PATH_MAX];
