@@ -25,22 +25,28 @@ void add_argument(std::vector<std::string>& list, std::string_view text, bool qu
     expand_pattern(std::string(text), wildcard, list, directories);
 }
 
+// While the list is made, an allocation that finds no memory ends the run
+// here, before the driver has written anything or touched any file. The
+// allocator calls this in place of failing, so no allocation needs a check
+// of its own and no host needs exceptions for it.
+void end_for_lack_of_memory() {
+  write_error_handle(out_of_memory);
+  end_process(255);
+}
+
 template <typename Each>
-std::optional<std::vector<std::string>> build_list(const std::string& first_slot, std::size_t count, Each each) {
-  try {
-    // Slot 0 is the program's own path, which may hold '*' or '?' on some
-    // systems; it is never taken as a pattern.
-    std::vector<std::string> list;
-    list.reserve(1 + count);
-    list.push_back(first_slot);
-    // The list is left as it grew: making it smaller would hold both copies
-    // at once, the moment of the run that needs the most memory.
-    for (std::size_t i = 0; i < count; ++i) each(list, i);
-    return list;
-  } catch (const std::bad_alloc&) {
-    write_error_handle(out_of_memory);
-    return std::nullopt;
-  }
+std::vector<std::string> build_list(const std::string& first_slot, std::size_t count, Each each) {
+  const std::new_handler previous = std::set_new_handler(end_for_lack_of_memory);
+  // Slot 0 is the program's own path, which may hold '*' or '?' on some
+  // systems; it is never taken as a pattern.
+  std::vector<std::string> list;
+  list.reserve(1 + count);
+  list.push_back(first_slot);
+  // The list is left as it grew: making it smaller would hold both copies
+  // at once, the moment of the run that needs the most memory.
+  for (std::size_t i = 0; i < count; ++i) each(list, i);
+  std::set_new_handler(previous);
+  return list;
 }
 
 }  // namespace
@@ -82,7 +88,7 @@ void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vecto
     std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
 }
 
-std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
+std::vector<std::string> expand_arguments(const std::string& first_slot,
                                                          const std::vector<SplitArgument>& split,
                                                          TableFileIndex* directories) {
   return build_list(first_slot, split.size(), [&](std::vector<std::string>& list, std::size_t i) {
@@ -90,7 +96,7 @@ std::optional<std::vector<std::string>> expand_arguments(const std::string& firs
   });
 }
 
-std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
+std::vector<std::string> expand_arguments(const std::string& first_slot,
                                                          std::span<char* const> shell_arguments,
                                                          TableFileIndex* directories) {
   return build_list(first_slot, shell_arguments.size(), [&](std::vector<std::string>& list, std::size_t i) {

@@ -2,7 +2,6 @@
 // order typed, each unquoted wildcard pattern replaced by its sorted matches.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,16 +15,16 @@ std::string first_slot_text(double version, std::string program_path);
 
 /// Builds the list from split arguments, behind `first_slot`, which stands in
 /// slot 0 as it is and is never expanded. When memory runs out, writes the
-/// run-time error R6008 straight to the standard error handle and returns
-/// nothing; the caller ends with status 255. The directories searched are
+/// run-time error R6008 straight to the standard error handle and ends the
+/// process with status 255. The directories searched are
 /// kept in `directories` when given, for opening the tables found there.
-std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
+std::vector<std::string> expand_arguments(const std::string& first_slot,
                                                          const std::vector<SplitArgument>& split,
                                                          TableFileIndex* directories = nullptr);
 
 /// The same for arguments the shell has already split and unquoted; each is
 /// taken as unquoted, so a pattern that reaches the program is expanded.
-std::optional<std::vector<std::string>> expand_arguments(const std::string& first_slot,
+std::vector<std::string> expand_arguments(const std::string& first_slot,
                                                          std::span<char* const> shell_arguments,
                                                          TableFileIndex* directories = nullptr);
 
@@ -33,6 +32,6 @@ std::optional<std::vector<std::string>> expand_arguments(const std::string& firs
 /// byte-wise, each behind the directory prefix as typed; or `text` itself
 /// when nothing matches or no search can be made. `wildcard_at` is the
 /// position of its first '*' or '?'. The directory searched is kept in
-/// `directories`, or taken from there, when given. May throw std::bad_alloc.
+/// `directories`, or taken from there, when given.
 void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vector<std::string>& list,
                     TableFileIndex* directories = nullptr);

@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
   TableFileIndex directories;
   const auto arguments = tail ? expand_arguments(first_slot, split_command_tail(*tail), &directories)
                               : expand_arguments(first_slot, typed, &directories);
-  if (!arguments) return 255;
-  const int status = run_program(*arguments, host, std::move(directories));
+  const int status = run_program(arguments, host, std::move(directories));
   flush_standard_output();
   return status;
 }

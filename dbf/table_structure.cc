@@ -28,6 +28,16 @@ std::size_t name_length(const unsigned char* bytes) {
   }
 }
 
+// True when `bytes` can be had from the heap at this moment. The storage of
+// a structure is asked for only after this says yes, so that a table too
+// large for memory is refused with its message and the run goes on; the
+// allocation that follows takes the same room, as nothing runs in between.
+bool memory_for(std::size_t bytes) {
+  void* const room = ::operator new(bytes, std::nothrow);
+  ::operator delete(room);
+  return room != nullptr;
+}
+
 FieldDescriptor decode_descriptor(const unsigned char* bytes) {
   return FieldDescriptor{std::string_view(reinterpret_cast<const char*>(bytes), name_length(bytes)),
                          bytes[type_offset], bytes[length_offset], bytes[decimals_offset]};
@@ -74,16 +84,28 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
   // did not bring is read in one more, behind it.
   const std::size_t needed = header_size + count * descriptor_size;
   unsigned char* bytes = reader.prefix;
-  try {
-    if (needed > table_prefix_size) {
-      reader.large.resize(needed);
-      std::memcpy(reader.large.data(), reader.prefix, got.count);
-      bytes = reader.large.data();
+  if (needed > table_prefix_size) {
+    if (needed > reader.large.capacity()) {
+      // The room kept from a smaller table goes first; reserve takes exactly
+      // what is asked.
+      std::vector<unsigned char>().swap(reader.large);
+      if (!memory_for(needed)) {
+        report("Unable to allocate memory for fields\n");
+        return nullptr;
+      }
+      reader.large.reserve(needed);
+    }
+    reader.large.resize(needed);
+    std::memcpy(reader.large.data(), reader.prefix, got.count);
+    bytes = reader.large.data();
+  }
+  if (count > reader.structure.fields.capacity()) {
+    std::vector<FieldDescriptor>().swap(reader.structure.fields);
+    if (!memory_for(count * sizeof(FieldDescriptor))) {
+      report("Unable to allocate memory for fields\n");
+      return nullptr;
     }
     reader.structure.fields.reserve(count);
-  } catch (const std::bad_alloc&) {
-    report("Unable to allocate memory for fields\n");
-    return nullptr;
   }
   if (got.count < needed) {
     const TableRead more = read_table_bytes(reader.fd, bytes + got.count, needed - got.count, needed - got.count);

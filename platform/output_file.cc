@@ -8,9 +8,6 @@
 
 namespace {
 
-// Large pieces keep the number of writes per table well below one.
-constexpr std::size_t write_piece = 1024 * 1024;
-
 void write_buffer(ModuleFile& file) {
   // After a failed write nothing more goes to the file; the first failure is
   // the one reported.
@@ -25,8 +22,9 @@ char* module_room_after_writing(ModuleFile& file, std::size_t size) {
   // would not fit behind it.
   if (file.used > 0) write_buffer(file);
   if (file.capacity < size) {
-    file.buffer.reset(new char[std::max(write_piece, size)]);
-    file.capacity = std::max(write_piece, size);
+    file.buffer.reset();  // the old room goes before the new one is taken
+    file.buffer.reset(new char[std::max(module_write_piece, size)]);
+    file.capacity = std::max(module_write_piece, size);
   }
   return file.buffer.get() + file.used;
 }

@@ -29,7 +29,7 @@ bool create_module_file(const std::string& name, ModuleFile& file);
 
 /// Room for at least `size` more bytes behind the text not yet written; the
 /// text gathered so far is written out first when the room would not fit in
-/// the 1 MiB buffer. Text put there counts once `module_text_added` is called.
+/// the buffer of `module_write_piece` bytes. Text put there counts once `module_text_added` is called.
 /// After a failed write nothing more is written; the failure is kept.
 inline char* module_room(ModuleFile& file, std::size_t size);
 

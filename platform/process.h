@@ -21,3 +21,7 @@ void open_missing_standard_streams();
 /// Writes `text` straight to the standard error handle, past every buffer and
 /// without taking memory, for use when memory has run out.
 void write_error_handle(std::string_view text);
+
+/// Ends the process at once with `status`, flushing nothing and running no
+/// clean-up: for a run that cannot go on, before anything has been written.
+[[noreturn]] void end_process(int status);

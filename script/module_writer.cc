@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "script/clipper_literal.h"
 
@@ -37,6 +38,9 @@ const NumberTexts numbers;
 // " + " for every byte (an `&`, as CHR(38), takes one less), or two quotes
 // around nothing.
 constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
+
+// The room the field lines of one table take at a time.
+constexpr std::size_t field_room = 4096;
 
 // True when no byte of `value` is a double quote, a control byte or an `&`,
 // as plain_literal_text, but eight bytes at a time (a name is at most 11).
@@ -223,25 +227,35 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
   opening.put("\r\n  CREATE tmpfile\r\n  USE tmpfile\r\n");
   opening.finish();
 
-  // The field lines share one room; on the screen each field's three lines
-  // are a group of their own.
-  std::size_t bound = 0;
-  for (const FieldDescriptor& field : structure.fields) bound += 128 + literal_bound(field.name.size()) + literal_bound(1);
-  Group lines(channel, bound);
-  for (const FieldDescriptor& field : structure.fields) {
-    const char* const field_start = lines.end();
-    lines.put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
-    lines.put_literal("", field.name);
-    lines.put(", field_type WITH ");
-    lines.put_type(field.type);
-    lines.put(", ;\r\n          field_len WITH ");
-    lines.put_number(field.length);
-    lines.put(", field_dec WITH ");
-    lines.put_number(field.decimals);
-    lines.put("\r\n");
-    lines.show_part(field_start);
+  // The field lines of several fields share one room, of at most
+  // `field_room` unless one field needs more, so that a wide table needs no
+  // more memory than a narrow one; on the screen each field's three lines are
+  // a group of their own.
+  const auto field_bound = [](const FieldDescriptor& field) {
+    return 128 + literal_bound(field.name.size()) + literal_bound(1);
+  };
+  const std::span<const FieldDescriptor> fields = structure.fields;
+  for (std::size_t first = 0; first < fields.size();) {
+    std::size_t end = first, bound = 0;
+    do bound += field_bound(fields[end++]);
+    while (end < fields.size() && bound + field_bound(fields[end]) <= field_room);
+    Group lines(channel, bound);
+    for (const FieldDescriptor& field : fields.subspan(first, end - first)) {
+      const char* const field_start = lines.end();
+      lines.put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
+      lines.put_literal("", field.name);
+      lines.put(", field_type WITH ");
+      lines.put_type(field.type);
+      lines.put(", ;\r\n          field_len WITH ");
+      lines.put_number(field.length);
+      lines.put(", field_dec WITH ");
+      lines.put_number(field.decimals);
+      lines.put("\r\n");
+      lines.show_part(field_start);
+    }
+    lines.finish(false);
+    first = end;
   }
-  lines.finish(false);
 
   Group closing(channel, 192 + 2 * name_bound);
   closing.put("  USE\r\n  file = ");

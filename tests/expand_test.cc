@@ -18,13 +18,13 @@ namespace {
 using List = std::vector<std::string>;
 
 List expand_typed(const std::string& tail) {
-  return expand_arguments("/usr/bin/schemakr", split_command_tail(tail)).value();
+  return expand_arguments("/usr/bin/schemakr", split_command_tail(tail));
 }
 
 List expand_shell(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
-  return expand_arguments("/usr/bin/schemakr", std::span<char* const>(argv.data(), argv.size())).value();
+  return expand_arguments("/usr/bin/schemakr", std::span<char* const>(argv.data(), argv.size()));
 }
 
 }  // namespace
@@ -107,11 +107,11 @@ TEST(ExpandArguments, SlotZeroIsNeverAPattern) {
   std::vector<char*> none;
   for (const std::string slot : {"./s?kr", "s?kr", "*"}) {
     SCOPED_TRACE(slot);
-    EXPECT_EQ((List{slot}), expand_arguments(slot, split_command_tail("")).value());
-    EXPECT_EQ((List{slot}), expand_arguments(slot, std::span<char* const>(none.data(), 0)).value());
+    EXPECT_EQ((List{slot}), expand_arguments(slot, split_command_tail("")));
+    EXPECT_EQ((List{slot}), expand_arguments(slot, std::span<char* const>(none.data(), 0)));
     List with_tail{slot};
     with_tail.insert(with_tail.end(), matches.begin(), matches.end());
-    EXPECT_EQ(with_tail, expand_arguments(slot, split_command_tail("s?kr")).value());
+    EXPECT_EQ(with_tail, expand_arguments(slot, split_command_tail("s?kr")));
   }
 }
 
@@ -123,7 +123,7 @@ TEST(ExpandArguments, TablesAreOpenedFromTheListingOfTheSearch) {
   write_file("sub/ITEMS.DBF", dbf_table({{"SUB", 'C', 1, 0}}));
   TableFileIndex directories;
   EXPECT_EQ((List{"/s", "orders.Dbf", "orders.Dbf", "sub/ITEMS.DBF"}),
-            expand_arguments("/s", split_command_tail("*.DBF O*.* sub/*"), &directories).value());
+            expand_arguments("/s", split_command_tail("*.DBF O*.* sub/*"), &directories));
   // Made after the listing: a smaller name for the same table, which a fresh
   // reading of the directory would choose, and a table the listing lacks,
   // for which the directory is read again.
@@ -143,5 +143,5 @@ TEST(FirstSlotText, OldSystemsGetTheLetterC) {
   EXPECT_EQ("C", first_slot_text(2.11, "/bin/schemakr"));
   EXPECT_EQ("C", first_slot_text(2.0, "/bin/schemakr"));
   EXPECT_EQ("/bin/schemakr", first_slot_text(3.30, "/bin/schemakr"));
-  EXPECT_EQ((List{"C", "X"}), expand_arguments("C", split_command_tail("X")).value());
+  EXPECT_EQ((List{"C", "X"}), expand_arguments("C", split_command_tail("X")));
 }

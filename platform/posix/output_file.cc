@@ -28,6 +28,8 @@ bool create_module_file(const std::string& name, ModuleFile& file) {
   return true;
 }
 
+const std::size_t module_write_piece = 1024 * 1024;
+
 int write_module_bytes(int fd, std::string_view text) { return posix_io::write_all(fd, text) ? 0 : errno; }
 
 int close_module_handle(int fd) { return ::close(fd) == 0 ? 0 : errno; }

@@ -29,3 +29,5 @@ void open_missing_standard_streams() {
 }
 
 void write_error_handle(std::string_view text) { posix_io::write_all(STDERR_FILENO, text); }
+
+void end_process(int status) { ::_exit(status); }

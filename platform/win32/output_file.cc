@@ -32,6 +32,8 @@ bool create_module_file(const std::string& name, ModuleFile& file) {
   return true;
 }
 
+const std::size_t module_write_piece = 1024 * 1024;
+
 int write_module_bytes(int fd, std::string_view text) {
   return win32_io::write_all(win32_io::int_to_handle(fd), text) ? 0 : static_cast<int>(::GetLastError());
 }

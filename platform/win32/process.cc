@@ -51,3 +51,5 @@ void open_missing_standard_streams() {
 void write_error_handle(std::string_view text) {
   win32_io::write_all(::GetStdHandle(STD_ERROR_HANDLE), text);
 }
+
+void end_process(int status) { ::ExitProcess(static_cast<UINT>(status)); }

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       tail.find("\"/") != std::string::npos || tail.find("\t/") != std::string::npos)
     return 0;
   const std::vector<SplitArgument> split = split_command_tail(tail);
-  const std::optional<std::vector<std::string>> list = expand_arguments("/bin/schemakr", split);
-  FUZZ_CHECK(list.has_value() && list->size() >= 1 + split.size() && (*list)[0] == "/bin/schemakr");
+  const std::vector<std::string> list = expand_arguments("/bin/schemakr", split);
+  FUZZ_CHECK(list.size() >= 1 + split.size() && list[0] == "/bin/schemakr");
   // Searches that keep their listings for the run, and take a directory
   // listed before from there, find the same.
   TableFileIndex directories;
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // byte-wise order, and the whole list is those answers in order.
   std::vector<std::string> joined{"/bin/schemakr"};
   for (const SplitArgument& argument : split) {
-    const std::vector<std::string> one = expand_arguments("/bin/schemakr", std::vector<SplitArgument>{argument}).value();
+    const std::vector<std::string> one = expand_arguments("/bin/schemakr", std::vector<SplitArgument>{argument});
     FUZZ_CHECK(one.size() >= 2);
     if (one.size() == 2 && one[1] == argument.text) {
       joined.push_back(one[1]);
@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       joined.push_back(one[i]);
     }
   }
-  FUZZ_CHECK(joined == *list);
+  FUZZ_CHECK(joined == list);
   return 0;
 }
