@@ -22,7 +22,7 @@ import shutil
 import struct
 import subprocess
 import sys
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -72,8 +72,9 @@ def numbered(count):
 CUSTOMER = [(b"CUSTNO", b"N", 6, 0), (b"NAME", b"C", 30, 0), (b"BALANCE", b"N", 10, 2)]
 
 # Field names for every rule the writer has: both kinds of quote, `&`,
-# control bytes, bytes 80h-FFh, `;`, `[`, `]`. None begins with a blank or
-# a control byte, which the compiler's table driver would pass over.
+# control bytes, bytes 80h-FFh, `;`, `[`, `]`. None begins with white space
+# (blank, tab, line feed, carriage return), which the compiler's table driver
+# passes over.
 HOSTILE_FIELDS = [
     (b'A"B"C\'D\'E', b"C", 1, 0),
     (b'"A"\'B\'', b"C", 2, 0),
@@ -154,12 +155,12 @@ def run_case(case, number, schemakr, hbmk2, work):
 
     tables = list(case.tables)
     if case.examples:
-        for example in sorted((ROOT / "examples").glob("*.DBF")):
+        # Named as stored (CUSTOMER.DBF), each is read as CUSTOMER.dbf.
+        examples = sorted((ROOT / "examples").glob("*.DBF"))
+        for example in examples:
             shutil.copy(example, source / example.name)
-            tables.append((example.name.encode(), read_structure(example)))
-        arguments = [example.name.encode() for example in sorted((ROOT / "examples").glob("*.DBF"))]
-        # Each is named with its extension forced to .dbf.
-        tables = [(name[:-4] + b".dbf", fields) for name, fields in tables]
+        arguments = [example.name.encode() for example in examples]
+        tables = [(example.stem.encode() + b".dbf", read_structure(example)) for example in examples]
     else:
         for name, fields in tables:
             with open(os.path.join(sb, name), "wb") as f:
@@ -171,6 +172,8 @@ def run_case(case, number, schemakr, hbmk2, work):
     if made.returncode != 0 or b"SCHEMAKR Done!" not in made.stdout:
         return "schemakr ended with %d: %r" % (made.returncode, made.stderr[-500:])
     module = os.path.join(sb, case.output_name)
+    if not os.path.isfile(module):
+        return "no module named %r" % case.output_name
     # The module is compiled as MAKEDBFS.PRG whatever its own name.
     shutil.copy(module, os.path.join(bb, b"MAKEDBFS.PRG"))
     shutil.copy(HERE / "main.prg", build / "main.prg")
@@ -214,6 +217,13 @@ def run_case(case, number, schemakr, hbmk2, work):
     return "\n".join(problems)
 
 
+def checked_case(number, case, schemakr, hbmk2, work):
+    try:
+        return run_case(case, number, schemakr, hbmk2, work)
+    except (OSError, subprocess.SubprocessError) as error:
+        return "%s: %s" % (type(error).__name__, error)
+
+
 def find_hbmk2(given):
     """The hbmk2 to use, or None and the reason why there is none."""
     for origin, candidate in (("--hbmk2", given), ("HBMK2", os.environ.get("HBMK2", ""))):
@@ -243,7 +253,7 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        results = list(pool.map(lambda nc: run_case(nc[1], nc[0], schemakr, hbmk2, work), enumerate(CASES)))
+        results = list(pool.map(lambda nc: checked_case(nc[0], nc[1], schemakr, hbmk2, work), enumerate(CASES)))
     for number, (case, problem) in enumerate(zip(CASES, results)):
         if problem:
             failed += 1
