@@ -5,18 +5,21 @@
 
 namespace {
 
-// The first of the three delimiters that does not occur in `text`, or 0.
-char free_delimiter(bool has_double, bool has_single, bool has_bracket) {
-  if (!has_double) return '"';
-  if (!has_single) return '\'';
-  if (!has_bracket) return '[';
-  return 0;
-}
+// A value is quoted with double quotes, or with single quotes when it holds a
+// double quote; square brackets are never used. Behind WITH and SAY the
+// preprocessor of a Clipper-compatible compiler does not take `[...]` as one
+// string when the quotes inside it pair up: it reads the quoted parts as
+// strings of their own and spells them again with double quotes, so
+// `WITH [A"B"C'D'E]` would store A"B"C"D"E. FILE([...]) and `file = [...]`
+// would be read right, but one rule for every place is simpler to trust than
+// knowing which place is which. A value that holds both kinds of quote
+// becomes pieces, each without one of them: 'A"B"C' + "'D'E".
+char free_delimiter(bool has_double) { return has_double ? '\'' : '"'; }
 
 void append_quoted(std::string& out, std::string_view text, char open) {
   out += open;
   out += text;
-  out += open == '[' ? ']' : open;
+  out += open;
 }
 
 void append_piece_separator(std::string& out, bool& first) {
@@ -24,21 +27,21 @@ void append_piece_separator(std::string& out, bool& first) {
   first = false;
 }
 
-// Writes a run without control bytes and `&` as few quoted pieces as the
-// delimiters allow: a piece ends just before the byte that would leave no
-// delimiter free.
+// Writes a run without control bytes and `&` as few quoted pieces as the two
+// quotes allow: a piece ends just before the byte that would put both kinds
+// of quote in it.
 void append_text_run(std::string& out, std::string_view run, bool& first) {
   while (!run.empty()) {
-    bool has_double = false, has_single = false, has_bracket = false;
+    bool has_double = false, has_single = false;
     std::size_t end = 0;
     for (; end < run.size(); ++end) {
       const char c = run[end];
-      const bool d = has_double || c == '"', s = has_single || c == '\'', b = has_bracket || c == ']';
-      if (free_delimiter(d, s, b) == 0) break;
-      has_double = d, has_single = s, has_bracket = b;
+      const bool d = has_double || c == '"', s = has_single || c == '\'';
+      if (d && s) break;
+      has_double = d, has_single = s;
     }
     append_piece_separator(out, first);
-    append_quoted(out, run.substr(0, end), free_delimiter(has_double, has_single, has_bracket));
+    append_quoted(out, run.substr(0, end), free_delimiter(has_double));
     run.remove_prefix(end);
   }
 }

@@ -20,9 +20,9 @@ bool plain_literal_text(std::string_view value);
 /// Appends a Clipper expression whose value is `prefix`, `value` and `suffix`
 /// joined. `prefix` and `suffix` are the program's own plain texts. A plain
 /// value gives "prefix value suffix" in double quotes; otherwise the text is
-/// written in single quotes or square brackets when one of them is enough,
-/// else as pieces joined with + and CHR(n) for each control byte and each
-/// `&`. No line break and no quote of the value can end the expression early,
+/// written in single quotes when that is enough, else as pieces joined with
+/// +, each in the quotes it does not hold, and CHR(n) for each control byte
+/// and each `&`; never in square brackets. No line break and no quote of the value can end the expression early,
 /// and no macro text stands inside a quoted piece.
 void append_literal(std::string& out, std::string_view prefix, std::string_view value,
                     std::string_view suffix = {});

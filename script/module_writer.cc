@@ -115,12 +115,14 @@ class Group {
     end_ += numbers.length[value];
   }
 
-  // A value written as it is, but for a line feed, which still ends a line
-  // the module's way. Needs twice the value's size.
-  void put_text(std::string_view value) {
+  // A value in a comment line, written as it is but for each control byte,
+  // which becomes a `?`: a line feed or carriage return would end the comment
+  // and begin a line of code, and a 1Ah ends the compiler's input. Needs the
+  // value's size.
+  void put_comment_text(std::string_view value) {
     for (const char c : value) {
-      if (c == '\n') *end_++ = '\r';
-      *end_++ = c;
+      const auto byte = static_cast<unsigned char>(c);
+      *end_++ = byte < 0x20 || byte == 0x7F ? '?' : c;
     }
   }
 
@@ -199,7 +201,7 @@ class Group {
 void write_script_header(OutputChannel& channel, std::string_view program_name, std::string_view date_text) {
   Group group(channel, 256 + 2 * program_name.size() + date_text.size());
   group.put(header_texts[0]);
-  group.put_text(program_name);
+  group.put_comment_text(program_name);
   group.put("\r\n*\r\n");
   group.put(header_texts[1]);
   group.put(date_text);
@@ -269,7 +271,7 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
 bool finish_script(OutputChannel& channel, std::string_view program_name) {
   Group trailer(channel, 256 + 2 * program_name.size());
   trailer.put("RETURN\r\n*\r\n*\r\n*******************************\r\n* End of Program ");
-  trailer.put_text(program_name);
+  trailer.put_comment_text(program_name);
   trailer.put(" *\r\n*******************************\r\n");
   // The trailer is shown only once the file is closed.
   const std::string text(trailer.text());

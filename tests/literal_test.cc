@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -31,10 +32,16 @@ TEST(AppendLiteral, OtherValuesBecomeExpressionsOfTheSameBytes) {
   const Case cases[] = {
       {"A\"B", "'A\"B'"},
       {"\"", "'\"'"},
-      {"A\"B'C", "[A\"B'C]"},
-      {"\"'[x", "[\"'[x]"},
-      {"A\"B'C]D", "[A\"B'C] + \"]D\""},
-      {"\"']\"']", "[\"'] + ']\"' + \"']\""},
+      // Both kinds of quote: pieces that each lack one, never [...].
+      {"A\"B'C", "'A\"B' + \"'C\""},
+      {"A\"B\"C'D'E", "'A\"B\"C' + \"'D'E\""},
+      {"\"A\"'B'", "'\"A\"' + \"'B'\""},
+      {"X\"Y\"'Z'", "'X\"Y\"' + \"'Z'\""},
+      {"'\"", "\"'\" + '\"'"},
+      {"\"'[x", "'\"' + \"'[x\""},
+      {"A\"B'C]D", "'A\"B' + \"'C]D\""},
+      {"\"']\"']", "'\"' + \"']\" + '\"' + \"']\""},
+      {"[x'y'z]", "\"[x'y'z]\""},
       {"\0"s, "CHR(0)"},
       {"\n", "CHR(10)"},
       {"A\r\nB", "\"A\" + CHR(13) + CHR(10) + \"B\""},
@@ -45,7 +52,7 @@ TEST(AppendLiteral, OtherValuesBecomeExpressionsOfTheSameBytes) {
       {"&", "CHR(38)"},
       {"&&x&", "CHR(38) + CHR(38) + \"x\" + CHR(38)"},
       {"A\"&B'", "'A\"' + CHR(38) + \"B'\""},
-      {"\"'&]\"'", "[\"'] + CHR(38) + ']\"' + \"'\""},
+      {"\"'&]\"'", "'\"' + \"'\" + CHR(38) + ']\"' + \"'\""},
       {"&\n&", "CHR(38) + CHR(10) + CHR(38)"},
   };
   for (const Case& c : cases) {
@@ -69,6 +76,7 @@ TEST(AppendLiteral, AnyBytesEvaluateBackWithoutALineBreak) {
     SCOPED_TRACE(expression);
     EXPECT_EQ(std::string::npos, expression.find_first_of("\r\n\x1A"s + '\0'));
     EXPECT_EQ(value, evaluate_clipper_string(expression));
+    EXPECT_EQ(value, evaluate_clipper_string(expression, ClipperPlace::after_command_word));
   }
 }
 
@@ -80,4 +88,39 @@ TEST(EvaluateClipperString, MacroTextInALiteralHasNoValue) {
     EXPECT_EQ(std::nullopt, evaluate_clipper_string(expression));
   }
   EXPECT_EQ("X&FILE", evaluate_clipper_string("\"X\" + CHR(38) + \"FILE\""));
+}
+
+TEST(EvaluateClipperString, SquareBracketsBehindACommandWord) {
+  // What Harbour gives for `REPLACE f WITH x` and `@ r,c SAY x` (first
+  // column: the same text behind an operator, such as `v := x`). Behind the
+  // command word a `[...]` whose quotes pair up before its `]` is no string
+  // of its own: the compiler joins its pieces again and spells each quoted
+  // one with double quotes. Such an expression has no value here, not even
+  // when the joining happens to give the same bytes.
+  struct Case { std::string expression; std::optional<std::string> after_operator, after_command_word; };
+  const Case cases[] = {
+      {"[A\"B\"C'D'E]", "A\"B\"C'D'E", std::nullopt},  // Harbour: A"B"C"D"E
+      {"[x'y'z]", "x'y'z", std::nullopt},            // x"y"z
+      {"[a'b'c] + 'd'", "a'b'cd", std::nullopt},     // a"b"cd
+      {"[`a']", "`a'", std::nullopt},                // "a"
+      {"[a`b'c]", "a`b'c", std::nullopt},            // a"b"c
+      {"[abc]", "abc", std::nullopt},                // abc, as three tokens
+      {"[a;b]", "a;b", std::nullopt},                // a;b, likewise
+      // A quote still open at the first `]`, and the rest of the line
+      // balanced: one string.
+      {"[a\"b]", "a\"b", "a\"b"},
+      {"[A\"B'C]", "A\"B'C", "A\"B'C"},
+      {"[a\"b] + 'c\"'", "a\"bc\"", "a\"bc\""},
+      {"[\"'] + ']\"' + \"']\"", "\"']\"']", "\"']\"']"},
+      // A control byte before the first `]`: one string.
+      {"[a\x01'b']", "a\x01'b'", "a\x01'b'"},
+      // Only the first piece stands behind the word.
+      {"'x' + [y'z'w]", "xy'z'w", "xy'z'w"},
+      {"\"a\" + CHR(34) + 'b'", "a\"b", "a\"b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(c.after_operator, evaluate_clipper_string(c.expression));
+    EXPECT_EQ(c.after_command_word, evaluate_clipper_string(c.expression, ClipperPlace::after_command_word));
+  }
 }

@@ -12,13 +12,15 @@
 
 namespace {
 
-// The value of the expression that `line` holds between `before` and `after`.
+// The value of the expression that `line` holds between `before` and `after`,
+// read as the compiler reads it there: behind WITH and SAY (`place`) as the
+// argument of a command that the preprocessor re-writes.
 std::string literal_between(std::string_view line, std::string_view before, std::string_view after,
-                            std::string_view* rest = nullptr) {
+                            ClipperPlace place, std::string_view* rest = nullptr) {
   FUZZ_CHECK(line.substr(0, before.size()) == before);
   line.remove_prefix(before.size());
   std::size_t consumed = 0;
-  const std::optional<std::string> value = evaluate_clipper_prefix(line, consumed);
+  const std::optional<std::string> value = evaluate_clipper_prefix(line, consumed, place);
   FUZZ_CHECK(value.has_value());
   line.remove_prefix(consumed);
   if (rest != nullptr) {
@@ -55,18 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(rest.empty() && lines.size() == 16);
   for (std::string_view line : lines) FUZZ_CHECK(line.find_first_of(std::string_view("\r\n\x1A\0", 4)) == std::string_view::npos);
 
-  FUZZ_CHECK(literal_between(lines[0], "IF .NOT. FILE(", ")") == table);
+  constexpr ClipperPlace expression = ClipperPlace::after_operator, argument = ClipperPlace::after_command_word;
+  FUZZ_CHECK(literal_between(lines[0], "IF .NOT. FILE(", ")", expression) == table);
   FUZZ_CHECK(lines[1] == "  @24,0 SAY SPACE(80)");
-  FUZZ_CHECK(literal_between(lines[2], "  @24,5 SAY ", "") == "Creating " + table);
+  FUZZ_CHECK(literal_between(lines[2], "  @24,5 SAY ", "", argument) == "Creating " + table);
   FUZZ_CHECK(lines[3] == "  CREATE tmpfile" && lines[4] == "  USE tmpfile" && lines[5] == "  APPEND BLANK");
   std::string_view after_name;
-  FUZZ_CHECK(literal_between(lines[6], "  REPLACE field_name WITH ", "", &after_name) == name);
-  FUZZ_CHECK(literal_between(after_name, ", field_type WITH ", ", ;") == std::string(1, static_cast<char>(type)));
+  FUZZ_CHECK(literal_between(lines[6], "  REPLACE field_name WITH ", "", argument, &after_name) == name);
+  FUZZ_CHECK(literal_between(after_name, ", field_type WITH ", ", ;", argument) == std::string(1, static_cast<char>(type)));
   FUZZ_CHECK(lines[7] == "          field_len WITH 7, field_dec WITH 255");
   FUZZ_CHECK(lines[8] == "  USE");
-  FUZZ_CHECK(literal_between(lines[9], "  file = ", "") == table);
+  FUZZ_CHECK(literal_between(lines[9], "  file = ", "", expression) == table);
   FUZZ_CHECK(lines[10] == "  CREATE &file. FROM tmpfile" && lines[11] == "  @24,0 SAY SPACE(80)");
-  FUZZ_CHECK(literal_between(lines[12], "  @24,5 SAY ", "") == "File " + table + " Created ...");
+  FUZZ_CHECK(literal_between(lines[12], "  @24,5 SAY ", "", argument) == "File " + table + " Created ...");
   FUZZ_CHECK(lines[13] == "  ERASE tmpfile.dbf" && lines[14] == "ENDIF" && lines[15] == "*");
 
   // The screen shows the same lines with plain line feeds.
