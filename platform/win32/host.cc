@@ -1,5 +1,6 @@
 // The host of a Windows process: the console or pipes on the standard
 // handles, console keys as DOS read them, and the local clock.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 
 #include "platform/host.h"
 #include "platform/win32/io.h"
+#include "platform/win32/names.h"
 #include "platform/reply_line.h"
 
 namespace {
@@ -66,14 +68,96 @@ bool stdin_is_console() {
   return in_is_console == 1;
 }
 
+// Input that a file or a pipe brings with a byte-order mark: a UTF-8 mark
+// is dropped; UTF-16 (little-endian, what Windows PowerShell 5's `>` writes)
+// is read in the program's code page, and ends with a line on standard
+// error at the first character that has no form there.
+enum class InputForm { unknown, bytes, utf16 };
+InputForm input_form = InputForm::unknown;
+std::string utf16_pending;  // UTF-16 input read and not yet decoded
+bool utf16_ended = false;   // no more of it to read
+bool utf16_refused = false;
+
+long read_standard_input(unsigned char* data, std::size_t size) {
+  return win32_io::read_once(::GetStdHandle(STD_INPUT_HANDLE), data, size);
+}
+
+bool high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+
+// Fills `input` from UTF-16 input, one character at a time in the code
+// page, up to the first that has none there.
+bool fill_utf16_input() {
+  input.begin = input.end = 0;
+  for (;;) {
+    if (utf16_refused) return false;
+    std::size_t used = 0;
+    std::string bytes;
+    while (used + 2 <= utf16_pending.size()) {
+      auto unit = [&](std::size_t at) {
+        return static_cast<wchar_t>(static_cast<unsigned char>(utf16_pending[at]) |
+                                    static_cast<unsigned char>(utf16_pending[at + 1]) << 8);
+      };
+      wchar_t character[2] = {unit(used), 0};
+      std::size_t size = 1;
+      if (high_surrogate(character[0])) {
+        // The pair's second half may still be on its way.
+        if (used + 4 > utf16_pending.size() && !utf16_ended) break;
+        if (used + 4 <= utf16_pending.size()) character[1] = unit(used + 2), size = 2;
+      }
+      const std::wstring_view text(character, size);
+      if (!win32_names::to_bytes(text, bytes)) {
+        utf16_refused = true;
+        write_err("Reply not in code page " + std::to_string(win32_names::code_page()) +
+                  ", the input ends before: " + win32_names::shown_text(text) + "\n");
+        break;
+      }
+      if (input.end + bytes.size() > sizeof input.data) break;
+      std::copy(bytes.begin(), bytes.end(), input.data + input.end);
+      input.end += bytes.size();
+      used += 2 * size;
+    }
+    utf16_pending.erase(0, used);
+    if (input.end > 0) return true;
+    if (utf16_refused || utf16_ended) return false;
+    unsigned char raw[2048];
+    const long got = read_standard_input(raw, sizeof raw);
+    if (got <= 0)
+      utf16_ended = true;  // a last odd byte is no character
+    else
+      utf16_pending.append(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(got));
+  }
+}
+
 bool fill_input() {
-  const long got = win32_io::read_once(::GetStdHandle(STD_INPUT_HANDLE), input.data, sizeof input.data);
+  if (input_form == InputForm::utf16) return fill_utf16_input();
+  long got = read_standard_input(input.data, sizeof input.data);
   if (got <= 0) return false;
   // On the console, Ctrl-Z at the start of a line ends the input, as it did
   // on DOS.
   if (stdin_is_console() && input.data[0] == 0x1A) return false;
   input.begin = 0;
   input.end = static_cast<std::size_t>(got);
+  if (input_form == InputForm::unknown && !stdin_is_console()) {
+    // The mark is in the first bytes of the input; a pipe may bring them
+    // one at a time.
+    static const unsigned char utf8_mark[] = {0xEF, 0xBB, 0xBF}, utf16_mark[] = {0xFF, 0xFE};
+    auto begins_with = [](const unsigned char* mark, std::size_t size) {
+      return std::equal(input.data, input.data + std::min(input.end, size), mark);
+    };
+    while (input.end < 3 && (begins_with(utf8_mark, 3) || begins_with(utf16_mark, 2)) &&
+           (got = read_standard_input(input.data + input.end, sizeof input.data - input.end)) > 0)
+      input.end += static_cast<std::size_t>(got);
+    input_form = InputForm::bytes;
+    if (input.end >= 3 && begins_with(utf8_mark, 3)) {
+      input.begin = 3;
+      if (input.begin == input.end) return fill_input();
+    } else if (input.end >= 2 && begins_with(utf16_mark, 2)) {
+      input_form = InputForm::utf16;
+      utf16_pending.assign(reinterpret_cast<const char*>(input.data) + 2, input.end - 2);
+      return fill_utf16_input();
+    }
+  }
+  input_form = InputForm::bytes;
   return true;
 }
 
