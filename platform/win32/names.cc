@@ -18,10 +18,14 @@ bool to_wide(std::string_view bytes, std::wstring& wide) {
   wide.clear();
   if (bytes.empty()) return true;
   const int size = static_cast<int>(bytes.size());
-  const int length = ::MultiByteToWideChar(code_page(), MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+  // A few code pages (the ISO-2022 ones, for instance) take no flags.
+  DWORD flags = MB_ERR_INVALID_CHARS;
+  int length = ::MultiByteToWideChar(code_page(), flags, bytes.data(), size, nullptr, 0);
+  if (length <= 0 && ::GetLastError() == ERROR_INVALID_FLAGS)
+    flags = 0, length = ::MultiByteToWideChar(code_page(), flags, bytes.data(), size, nullptr, 0);
   if (length <= 0) return false;
   wide.resize(static_cast<std::size_t>(length));
-  return ::MultiByteToWideChar(code_page(), MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length) == length;
+  return ::MultiByteToWideChar(code_page(), flags, bytes.data(), size, wide.data(), length) == length;
 }
 
 bool to_bytes(std::wstring_view wide, std::string& bytes) {
@@ -31,11 +35,16 @@ bool to_bytes(std::wstring_view wide, std::string& bytes) {
   // UTF-8 has a form for every character and takes neither the best-fit
   // flag nor the question whether a default was used; it refuses only a
   // broken surrogate pair.
+  // Those that take no flags are checked by the way back below alone.
   const bool utf8 = code_page() == CP_UTF8;
-  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
   BOOL used_default = FALSE;
-  BOOL* const asked = utf8 ? nullptr : &used_default;
-  const int length = ::WideCharToMultiByte(code_page(), flags, wide.data(), size, nullptr, 0, nullptr, asked);
+  BOOL* asked = utf8 ? nullptr : &used_default;
+  int length = ::WideCharToMultiByte(code_page(), flags, wide.data(), size, nullptr, 0, nullptr, asked);
+  if (length <= 0 && ::GetLastError() == ERROR_INVALID_FLAGS) {
+    flags = 0, asked = nullptr;
+    length = ::WideCharToMultiByte(code_page(), flags, wide.data(), size, nullptr, 0, nullptr, asked);
+  }
   if (length <= 0 || used_default) return false;
   bytes.resize(static_cast<std::size_t>(length));
   if (::WideCharToMultiByte(code_page(), flags, wide.data(), size, bytes.data(), length, nullptr, asked) != length ||

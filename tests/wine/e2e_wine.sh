@@ -88,9 +88,10 @@ crlf_lines() {
   for item in "${items[@]}"; do printf '%s\r\n' "$item"; done
 }
 
-# The table names in the blocks of a module, in order.
+# The table names in the blocks of a module, in order, as bytes (a name in
+# the code page is no UTF-8).
 module_tables() {
-  sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$1"
+  LC_ALL=C sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$1"
 }
 
 # The batch file that runs the program on the line `command`.
@@ -294,6 +295,13 @@ else
   blocks='|AB.dbf|X.dbf|XY.dbf' errors="|$(refusal 漢字.DBF)"
 fi
 run_case unwritable-entry-left-out '*.DBF' - "$kanji" "$blocks" "$errors"
+# A name that the code page holds is read, typed and found, and named in the
+# module in the code page's bytes; the best fit's name stays another table.
+if in_code_page MÜLLER >/dev/null; then
+  mueller=$(in_code_page MÜLLER.dbf)
+  run_case in-code-page 'MÜLLER.DBF M*.DBF X' - '|MÜLLER.DBF:MUELLER|MULLER.DBF:MULLER|X.DBF:X' \
+    "|$mueller|MULLER.dbf|$mueller|X.dbf" ''
+fi
 launch=batch
 
 # ---- whole runs -------------------------------------------------------------------
