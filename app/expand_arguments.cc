@@ -11,7 +11,12 @@ namespace {
 constexpr std::string_view out_of_memory = "\r\nrun-time error R6008\r\n- not enough space for arguments\r\n";
 
 std::size_t first_wildcard(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i)
+  // "\\?\" and "\\.\" in front of a path ask the system to take the rest
+  // as it stands; their '?' is part of that prefix, never a wildcard. No
+  // other system has a file name that begins so (its search for one would
+  // fail and leave the text as typed), so one rule serves every host.
+  const std::size_t start = text.starts_with("\\\\?\\") || text.starts_with("\\\\.\\") ? 4 : 0;
+  for (std::size_t i = start; i < text.size(); ++i)
     if (text[i] == '*' || text[i] == '?') return i;
   return std::string_view::npos;
 }

@@ -10,9 +10,9 @@
 /// neither. A colon is an ordinary character.
 std::size_t base_name(std::string_view text);
 
-/// Gives a table path the extension ".dbf": the text from the first '.' of the
-/// last component is replaced when it is at most 4 characters long, else
-/// ".dbf" is appended. The path grows by at most 4 characters.
+/// Gives a table path the extension ".dbf": the text from the last '.' of the
+/// last component (its only one in a DOS name) is replaced when it is at most
+/// 4 characters long, else ".dbf" is appended. The path grows by at most 4 characters.
 void normalise_table_path(std::string& path);
 
 /// The same, for a path whose last component begins at `name_at`, as

@@ -167,3 +167,42 @@ TEST(PipedRun, ArgumentListBeyondMemory) {
   const PipedRun roomy = run_piped(program, {"schemakr", prefix + "T1*.DBF"}, "NEW.PRG\nn", {.limits = {{RLIMIT_AS, 96ul << 20}}});
   EXPECT_EQ(0, exit_status(roomy));
 }
+
+TEST(PipedRun, NamesWithSeveralDots) {
+  ScopedTempDir dir;
+  write_file("orders.2023.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
+  write_file("orders.dbf", dbf_table({{"OLDNO", 'N', 8, 0}}));
+  write_file("A.B.dbf", dbf_table({{"AB", 'C', 1, 0}}));
+  write_file("A.dbf", dbf_table({{"A", 'C', 1, 0}}));
+  struct Case { std::vector<std::string> arguments; std::string tables, err; };
+  const Case cases[] = {
+      {{"*.dbf"}, "A.B.dbf A.dbf orders.2023.dbf orders.dbf ", ""},
+      {{"orders.2023.dbf"}, "orders.2023.dbf ", ""},
+      {{"orders.2023"}, "orders.2023.dbf ", ""},
+      {{"orders.2023.DBF", "orders.DBF"}, "orders.2023.dbf orders.dbf ", ""},
+      {{"orders.*.dbf"}, "orders.2023.dbf ", ""},
+      {{"A.B.X", "A.X"}, "A.B.dbf A.dbf ", ""},
+      {{"orders.2024"}, "", "Unable to open orders.2024.dbf\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> arguments{"schemakr"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn");
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    // The tables of the module's blocks, in order, each with the field that
+    // tells which file was read.
+    const std::string module = read_file("OUT.PRG");
+    std::string tables;
+    for (std::size_t at = 0; (at = module.find("  @24,5 SAY \"Creating ", at)) != std::string::npos;) {
+      at += 22;
+      tables += module.substr(at, module.find('"', at) - at) + ' ';
+    }
+    EXPECT_EQ(c.tables, tables);
+    EXPECT_EQ(c.tables.find("orders.2023.dbf") != std::string::npos,
+              module.find("\"ORDERNO\"") != std::string::npos);
+    EXPECT_EQ(c.tables.find("A.B.dbf") != std::string::npos, module.find("\"AB\"") != std::string::npos);
+  }
+}

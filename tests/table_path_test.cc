@@ -27,7 +27,17 @@ TEST(NormaliseTablePath, ExtensionIsForcedInTheLastComponent) {
       {"customer.txt", "customer.dbf", "customer.dbf"},
       {"CUSTOMER.", "CUSTOMER.dbf", "CUSTOMER.dbf"},
       {"CUST.DB", "CUST.dbf", "CUST.dbf"},
-      {"A.B.X", "A.dbf", "A.dbf"},
+      // With several dots the extension begins at the last one.
+      {"A.B.X", "A.B.dbf", "A.B.dbf"},
+      {"orders.2023.dbf", "orders.2023.dbf", "orders.2023.dbf"},
+      {"orders.2023.DBF", "orders.2023.dbf", "orders.2023.dbf"},
+      {"orders.2023", "orders.2023.dbf", "orders.2023.dbf"},
+      {"orders.2023.", "orders.2023.dbf", "orders.2023.dbf"},
+      {"a.b.c.txt", "a.b.c.dbf", "a.b.c.dbf"},
+      {"data.v1.backup", "data.v1.backup.dbf", "data.v1.backup.dbf"},
+      {"MY.DIR\\orders.2023", "MY.DIR\\orders.2023.dbf", "orders.2023.dbf"},
+      {"x.y/orders.2023.dbf", "x.y/orders.2023.dbf", "orders.2023.dbf"},
+      {"v.1.2/CUST", "v.1.2/CUST.dbf", "CUST.dbf"},  // the directory's last dot is not the name's
       {"CUSTOMER.DBFX", "CUSTOMER.DBFX.dbf", "CUSTOMER.DBFX.dbf"},
       {"D:\\DATA\\CUSTOMER", "D:\\DATA\\CUSTOMER.dbf", "CUSTOMER.dbf"},
       {"D:\\DATA\\CUST.DBF", "D:\\DATA\\CUST.dbf", "CUST.dbf"},

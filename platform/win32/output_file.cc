@@ -1,8 +1,11 @@
 // The module file on Windows. The file is written in binary: the writer
 // composes the CR LF line ends itself, and no end-of-file byte is added.
+// Its name is in the program's code page, the module's text too, so that
+// the name the module writes is the name of the file made.
 #include "platform/output_file.h"
 
 #include "platform/win32/io.h"
+#include "platform/win32/names.h"
 #include "platform/module_file_io.h"
 
 namespace {
@@ -16,7 +19,10 @@ bool nothing_there(DWORD error) {
 }  // namespace
 
 bool output_name_exists(const std::string& name) {
-  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  // A name that is not valid in the code page names no file.
+  std::wstring wide;
+  if (!win32_names::to_wide(name, wide)) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   // An entry the system will not describe (in use, no access) still exists:
   // no file is emptied unasked.
   if (attributes == INVALID_FILE_ATTRIBUTES) return !nothing_there(::GetLastError());
@@ -25,7 +31,12 @@ bool output_name_exists(const std::string& name) {
 
 bool create_module_file(const std::string& name, ModuleFile& file) {
   file = ModuleFile{};
-  const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  std::wstring wide;
+  if (!win32_names::to_wide(name, wide)) {
+    ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   file.fd = win32_io::handle_to_int(handle);
@@ -43,14 +54,17 @@ int close_module_handle(int fd) {
 }
 
 std::string describe_error(int error) {
-  char text[512];
+  wchar_t text[512];
   const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
-                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-  if (length == 0) return "error " + std::to_string(error);
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text / sizeof text[0], nullptr);
+  // In the code page of the rest of the output; a text that has no form
+  // there gives the number.
+  std::string description;
+  if (length == 0 || !win32_names::to_bytes(std::wstring_view(text, length), description))
+    return "error " + std::to_string(error);
   // The system's text ends with a full stop and a line end; the message
   // puts it inside a line of its own.
-  std::string description(text, length);
   while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
                                   description.back() == ' ' || description.back() == '.'))
     description.pop_back();

@@ -1,12 +1,16 @@
 // Table files on Windows. The file system already finds CUSTOMER.DBF under
 // the name CUSTOMER.dbf, so no directory is read for the lookup and the
-// index stays empty.
+// index stays empty. The path is in the program's code page; a path that
+// is not valid there names no file.
 #include "platform/table_file.h"
 
 #include "platform/win32/io.h"
+#include "platform/win32/names.h"
 
 int open_table_file(const std::string& path, TableFileIndex&) {
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  std::wstring name;
+  if (!win32_names::to_wide(path, name)) return -1;
+  const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory cannot be opened this way, which counts as "cannot open".
   return file == INVALID_HANDLE_VALUE ? -1 : win32_io::handle_to_int(file);

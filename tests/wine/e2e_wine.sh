@@ -48,6 +48,7 @@ bin_dir_windows=$(wine winepath -w "$bin_dir" 2>/dev/null | tr -d '\r')
 
 failures=0
 cases=0
+launch=batch
 fail() {
   echo "FAIL [$case_id]: $*"
   failures=$((failures + 1))
@@ -87,9 +88,10 @@ crlf_lines() {
   for item in "${items[@]}"; do printf '%s\r\n' "$item"; done
 }
 
-# The table names in the blocks of a module, in order.
+# The table names in the blocks of a module, in order, as bytes (a name in
+# the code page is no UTF-8).
 module_tables() {
-  sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$1"
+  LC_ALL=C sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$1"
 }
 
 # The batch file that runs the program on the line `command`.
@@ -123,7 +125,10 @@ linux_module() {  # ARGS TABLES INPUT -> prints the module path
 }
 
 # run_case ID TAIL ARGS TABLES BLOCKS ERRORS
-#   TAIL    what the batch file puts behind "schemakr"
+#   TAIL    what the batch file puts behind "schemakr"; with `launch` set to
+#           typed, what follows it in `wine cmd /c "schemakr TAIL"`, as a
+#           Windows user types a name that a batch file in the code page
+#           could not hold
 #   ARGS    the arguments the program should see ("|" list), for the Linux
 #           run; - for none (a '/' in a path, whose directories the Linux
 #           side does not make)
@@ -151,8 +156,13 @@ run_case() {
     make_table "$dir/${path//\\//}" "${entry##*:}"
     [ $hidden = 1 ] && (cd "$dir" && wine cmd /c attrib +h "$path" </dev/null >/dev/null 2>&1)
   done
-  write_batch "$dir/run.bat" "schemakr $tail"
-  (cd "$dir" && printf 'OUT.PRG\r\nn' | wine cmd /c run.bat >"$work/$case_id.out" 2>"$work/$case_id.err")
+  if [ "$launch" = typed ]; then
+    (cd "$dir" && printf 'OUT.PRG\r\nn' | WINEPATH=$bin_dir_windows wine cmd /c "schemakr $tail" \
+       >"$work/$case_id.out" 2>"$work/$case_id.err")
+  else
+    write_batch "$dir/run.bat" "schemakr $tail"
+    (cd "$dir" && printf 'OUT.PRG\r\nn' | wine cmd /c run.bat >"$work/$case_id.out" 2>"$work/$case_id.err")
+  fi
   local status=$?
   [ $status = 0 ] || fail "exit status $status"
   local want_out
@@ -226,6 +236,73 @@ if [[ $below_drive != *.* ]]; then
     "|Unable to open z:$below_drive\\drive-prefix\\sub\\DIR.dbf"
 fi
 run_case hidden-left-out '*.DBF H' '|A.DBF|H' '|A.DBF:A|@hidden:H.DBF:H' '|A.dbf|H.dbf' ''
+
+# The entries that the system finds only through their 8.3 short names
+# (DATA~1.DBF, AB~1.DBF) do not match.
+run_case short-names-only '*.dbf' '|A.DBF' '|data.dbf_old:OLD|ab.dbfx:ABX|A.DBF:A' '|A.dbf' ''
+# With several dots the extension begins at the last one, by name and from a
+# pattern.
+run_case several-dots 'orders.2023.dbf orders.2023 *.dbf' '|orders.2023.dbf|orders.2023|orders.2023.dbf|orders.dbf' \
+  '|orders.2023.dbf:O2023|orders.dbf:O' '|orders.2023.dbf|orders.2023.dbf|orders.2023.dbf|orders.dbf' ''
+# The '?' of "\\?\" is no wildcard: the pattern behind the prefix is
+# expanded, a name behind it is a name, both with the prefix as typed.
+case_windows="$work_windows\\long-path-prefix"
+run_case long-path-prefix "\\\\?\\$case_windows\\*.DBF \\\\?\\$case_windows\\b" - '|A.DBF:A|B.DBF:B' \
+  '|A.dbf|B.dbf|b.dbf' ''
+run_case long-path-prefix-no-match "\\\\?\\$case_windows\\*.TXT" - '' '' \
+  "|Unable to open \\\\?\\$case_windows\\*.dbf"
+
+# ---- names outside the code page ----------------------------------------------------
+# The program holds names in one code page; ask it which, with a name that
+# no single-byte code page holds. Each name below is then either read as
+# the name it is, or refused in one line; never read as another name (the
+# best fit of ŁÓDŹ is LÓDZ) nor taken as a pattern (漢字 once became ??).
+launch=typed
+mkdir -p "$work/code-page"
+(cd "$work/code-page" && printf 'OUT.PRG\r\nn' | WINEPATH=$bin_dir_windows wine cmd /c "schemakr 𐐀.DBF X" \
+   >/dev/null 2>"$work/code-page.err")
+code_page=$(sed -n 's/^Name not in code page \([0-9]*\), skipped: .*/\1/p' "$work/code-page.err")
+echo "the program's code page: ${code_page:-none refused, taken as 65001}"
+[ "${code_page:-65001}" = 65001 ] && charset=UTF-8 || charset=CP$code_page
+# NAME in the code page, or status 1 when it has no form there.
+in_code_page() { printf '%s' "$1" | iconv -f UTF-8 -t "$charset" 2>/dev/null; }
+# The refusal of NAME as the program writes it: \uXXXX for all but ASCII.
+refusal() {
+  local hex text=
+  for hex in $(printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -v -tx1 | tr -s ' \n' ' ' |
+               sed 's/\([0-9a-f][0-9a-f]\) \([0-9a-f][0-9a-f]\)/\1\2/g'); do
+    if [[ $hex == 00[2-7]? && $hex != 007f ]]; then text+=$(printf "\\x${hex:2}"); else text+="\\u${hex^^}"; fi
+  done
+  printf 'Name not in code page %s, skipped: %s' "$code_page" "$text"
+}
+# read_or_refused NAME: the blocks and the lines on standard error when NAME
+# (a table named by it) comes first on the command line before X.
+read_or_refused() {
+  if in_code_page "$1" >/dev/null; then
+    blocks="|$(in_code_page "${1%.*}.dbf")|X.dbf" errors=''
+  else
+    blocks='|X.dbf' errors="|$(refusal "$1")"
+  fi
+}
+read_or_refused ŁÓDŹ.DBF
+run_case no-best-fit 'ŁÓDŹ.DBF X' - '|ŁÓDŹ.DBF:LODZ1|LÓDZ.DBF:LODZ2|X.DBF:X' "$blocks" "$errors"
+kanji='|漢字.DBF:KANJI|AB.DBF:AB|XY.DBF:XY|X.DBF:X'
+read_or_refused 漢字.DBF
+run_case not-a-pattern '漢字.DBF X' - "$kanji" "$blocks" "$errors"
+if in_code_page 漢字 >/dev/null; then
+  blocks="|AB.dbf|X.dbf|XY.dbf|$(in_code_page 漢字.dbf)" errors=''
+else
+  blocks='|AB.dbf|X.dbf|XY.dbf' errors="|$(refusal 漢字.DBF)"
+fi
+run_case unwritable-entry-left-out '*.DBF' - "$kanji" "$blocks" "$errors"
+# A name that the code page holds is read, typed and found, and named in the
+# module in the code page's bytes; the best fit's name stays another table.
+if in_code_page MÜLLER >/dev/null; then
+  mueller=$(in_code_page MÜLLER.dbf)
+  run_case in-code-page 'MÜLLER.DBF M*.DBF X' - '|MÜLLER.DBF:MUELLER|MULLER.DBF:MULLER|X.DBF:X' \
+    "|$mueller|MULLER.dbf|$mueller|X.dbf" ''
+fi
+launch=batch
 
 # ---- whole runs -------------------------------------------------------------------
 # `run_batch ID COMMAND INPUT`: COMMAND on a batch line in the directory of
@@ -306,6 +383,51 @@ for command in 'cmd /c "echo OUT3.PRG& echo n" | schemakr CUSTOMER' 'echo OUT3.P
 done
 run_batch examples 'cmd /c "echo OUT3.PRG& echo Yn" | schemakr CUSTOMER' ''
 expect_bytes "overwrite through cmd" $'Enter name of output file: \aFile OUT3.PRG already EXISTS!  Overwrite? Y\r\nDisplay Output to Screen? n\r\n\r\nSCHEMAKR Done!' "$work/examples.out"
+
+# A reply in every form a Windows user makes one names the same file: typed
+# into cmd's echo and piped, written to a file by cmd, in a file with a
+# byte-order mark (UTF-8, or UTF-16 as PowerShell 5's `>` writes it). A reply
+# holding a character that the code page lacks is refused, never shortened.
+# `typed_run ID COMMAND`: COMMAND typed into `cmd /c` in the examples; sets
+# `status`, and leaves the streams in $work/ID.out and $work/ID.err.
+typed_run() {
+  case_id=$1
+  cases=$((cases + 1))
+  (cd "$work/examples" && WINEPATH=$bin_dir_windows wine cmd /c "$2" </dev/null >"$work/$1.out" 2>"$work/$1.err")
+  status=$?
+}
+reply=MÜLLER.PRG
+utf16() { printf '\xFF\xFE'; printf "$@" | iconv -f UTF-8 -t UTF-16LE; }
+printf '\xEF\xBB\xBF%s\r\nn\r\n' "$reply" >"$work/examples/utf8.txt"
+utf16 '%s\r\nn\r\n' "$reply" >"$work/examples/utf16.txt"
+utf16 'AŁB.PRG\r\nn\r\n' >"$work/examples/utf16-refused.txt"
+if in_code_page "$reply" >/dev/null; then
+  for reply_case in "pipe:echo $reply| schemakr CUSTOMER" "cmd-file:echo $reply> answers.txt& schemakr CUSTOMER < answers.txt" \
+      'utf8-mark:schemakr CUSTOMER < utf8.txt' 'utf16-mark:schemakr CUSTOMER < utf16.txt'; do
+    rm -f "$work/examples/"*.PRG
+    typed_run "reply-${reply_case%%:*}" "${reply_case#*:}"
+    [ $status = 0 ] || fail "exit status $status"
+    expect_bytes "standard error" '' "$work/$case_id.err"
+    made=$(cd "$work/examples" && ls -- *.PRG 2>/dev/null | tr '\n' ' ')
+    [ "$made" = "$reply " ] || fail "made [$made], not $reply"
+    [ -f "$work/examples/$reply" ] && grep -q "^\\* Source File $(in_code_page "$reply")"$'\r$' "$work/examples/$reply" &&
+      [ "$(module_tables "$work/examples/$reply")" = CUSTOMER.dbf ] || fail "not the module of $reply"
+  done
+else
+  echo "note: $reply is not in code page $code_page; its replies are left out"
+fi
+rm -f "$work/examples/"*.PRG
+typed_run reply-utf16-refused 'schemakr CUSTOMER < utf16-refused.txt'
+if in_code_page Ł >/dev/null; then
+  [ $status = 0 ] && [ -f "$work/examples/AŁB.PRG" ] || fail "exit status $status, AŁB.PRG not made"
+else
+  [ $status = 1 ] || fail "exit status $status"
+  expect_bytes "standard output" $'Enter name of output file: \r\nNo output file name given: the input has ended.\r\n' \
+    "$work/$case_id.out"
+  expect_bytes "standard error" "Reply not read: \\u0141 is not in code page $code_page; the input ends there."$'\r\n' \
+    "$work/$case_id.err"
+  [ -z "$(cd "$work/examples" && ls -- *.PRG A* 2>/dev/null)" ] || fail "a file was made"
+fi
 
 # The end of the input at the name prompt: status 1.
 run_batch examples 'schemakr CUSTOMER' ''

@@ -64,5 +64,24 @@ type_keys 'OUT.PRG\r' 'y' '\033OP'
 grep -q '^  @24,5 SAY "Creating CUSTOMER.dbf"'$'\r''$' "$work/OUT.PRG" || fail "OUT.PRG was not written"
 [[ $screen == *'Overwrite?y'$'\n''DisplayOutputtoScreen?n'$'\n\n''SCHEMAKRDone!' ]] || fail "screen: $screen"
 
+# A name typed at the console arrives in the console's code page, the one
+# the program holds names in: the file made has the name typed, and the
+# module names it in that code page, as a program run on this console sees it.
+step=typed-name
+console_page=$(timeout 30 script -qfec "wine cmd /c chcp" /dev/null </dev/null | tr -d '\r' |
+               sed -n 's/.*Active code page: \([0-9][0-9]*\).*/\1/p' | head -1)
+[ "${console_page:-0}" = 65001 ] && charset=UTF-8 || charset=CP$console_page
+if ! name_bytes=$(printf 'MÜLLER.PRG' | iconv -f UTF-8 -t "$charset" 2>/dev/null); then
+  echo "note: the console's code page ${console_page:-unknown} has no Ü; left out"
+else
+  rm -f "$work/"*.PRG
+  type_keys 'MÜLLER.PRG\r' 'n'
+  [ $status = 0 ] || fail "exit status $status"
+  made=$(cd "$work" && ls -- *.PRG 2>/dev/null | tr '\n' ' ')
+  [ "$made" = "MÜLLER.PRG " ] || fail "made [$made]"
+  grep -q "^\\* Source File $name_bytes"$'\r$' "$work/MÜLLER.PRG" 2>/dev/null ||
+    fail "the module does not name MÜLLER.PRG in code page $console_page"
+fi
+
 echo "wine console: $failures failed"
 [ $failures = 0 ]
