@@ -1,8 +1,9 @@
 // The directory search of Windows: FindFirstFileW and FindNextFileW with the
 // whole argument as the pattern. The system matches a pattern against both
 // the long name and the 8.3 short name of an entry, so `*.dbf` would also
-// find data.dbf_old (short name DATA~1.DBF); an entry is kept only when its
-// long name, the one given back, matches by the program's own rule. Hidden
+// find data.dbf_old (short name DATA~1.DBF); an entry that has a short name
+// is kept only when its long name, the one given back, matches by the
+// program's own rule. Hidden
 // and system entries are left out, as DOS's search left them out, and so is
 // an entry whose name has no form in the program's code page, with a line
 // on standard error: it is never handed on as another name.
@@ -41,7 +42,9 @@ bool take_entry(const DirectorySearch& search, const WIN32_FIND_DATAW& found, st
     win32_names::report_unwritable_name(found.cFileName);
     return false;
   }
-  return wildcard_match(search.name_pattern, name);
+  // Without a short name of its own the entry was matched by its long name,
+  // by the system's rule (which also lets `*.` find a name without a dot).
+  return found.cAlternateFileName[0] == L'\0' || wildcard_match(search.name_pattern, name);
 }
 
 // The first entry at or after the one the last call found that is given
