@@ -4,6 +4,7 @@
 // but the module was made.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/golden.h"
@@ -154,6 +156,30 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       before.erase(name), after.erase(name);
     }
     EXPECT_EQ(before, after);
+  }
+}
+
+TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
+  // Killed while the screen question waits: the module has been created and
+  // holds nothing, neither the key shown at the overwrite question nor the
+  // next prompt.
+  struct Case { std::string input; };
+  const Case cases[] = {{"same.prg\ny"}, {"other.prg\nnOLD.PRG\nY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("OLD.PRG", "old");
+    write_file("other.prg", "keep");
+    const std::string module = c.input.starts_with("same") ? "same.prg" : "OLD.PRG";
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input,
+                                   {.standard_output_file = module, .after_input = [](pid_t pid) {
+                                      ::usleep(300 * 1000);
+                                      ::kill(pid, SIGTERM);
+                                    }});
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
+    EXPECT_EQ("", read_file(module));
+    EXPECT_EQ("keep", read_file("other.prg"));
   }
 }
 

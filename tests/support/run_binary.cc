@@ -86,6 +86,7 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
     if (to_child >= 0 && !waiting_for_prompt && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t put = ::write(to_child, input.data() + written, input.size() - written);
       if (put > 0) written += static_cast<std::size_t>(put);
+      if (written == input.size() && options.after_input) options.after_input(pid);
       if (put <= 0 || written == input.size()) ::close(to_child), to_child = -1;
     }
   }

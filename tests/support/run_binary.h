@@ -44,6 +44,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment = {};
   /// Called once the first prompt has appeared, before any input is sent.
   std::function<void()> at_first_prompt = {};
+  /// Called with the program's process id once all of the input is sent,
+  /// while standard input is still open: the program waits for more there.
+  std::function<void(pid_t)> after_input = {};
 };
 
 /// Runs `path` with `arguments` (slot 0 included), feeding `input` on standard
