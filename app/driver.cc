@@ -6,6 +6,7 @@
 #include "app/table_path.h"
 #include "app/usage_screen.h"
 #include "dbf/table_structure.h"
+#include "platform/file_identity.h"
 #include "platform/output_file.h"
 #include "script/module_writer.h"
 
@@ -41,11 +42,16 @@ std::optional<std::string> ask_output_name(const Host& host) {
 
 // Every way out of a run passes here. Standard output is only the screen, so
 // its failure never stops the run; it is told on standard error at the end,
-// and the run is then no success.
-int end_run(const Host& host, int status) {
+// and the run is then no success. So is a screen left out because standard
+// output is the module itself.
+int end_run(const Host& host, int status, bool screen_is_module = false) {
   const int error = host.output_error();
-  if (error == 0) return status;
-  host.write_err("Unable to write to standard output: " + describe_error(error) + "\n");
+  if (error != 0) {
+    host.write_err("Unable to write to standard output: " + describe_error(error) + "\n");
+    return 1;
+  }
+  if (!screen_is_module) return status;
+  host.write_err("Unable to write to standard output: it is the output file\n");
   return 1;
 }
 
@@ -70,21 +76,33 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   if (!output_name) return end_run(host, 1);
   const std::string program_name = output_name->substr(base_name(*output_name));
 
+  // What the dialogue has shown goes out before the module is made, so that
+  // a standard output that is the module file keeps none of it.
+  host.output_error();
   OutputChannel channel;
   if (!create_module_file(*output_name, channel.module_file)) {
     host.write_out("\aERROR opening output file " + *output_name + ".\n");
     return end_run(host, 1);
   }
+  // The module is known by what it is, not by its name: standard output may
+  // lead to it, and a table argument may name it.
+  const FileIdentity module_identity = file_identity(channel.module_file.fd, *output_name);
+  const bool screen_is_module = same_file(standard_output_identity(), module_identity);
+  const auto show = [&](std::string_view text) {
+    if (!screen_is_module) host.write_out(text);
+  };
 
-  host.write_out("Display Output to Screen? ");
+  show("Display Output to Screen? ");
   channel.echo = means_yes(host.read_key(false));
-  host.write_out(channel.echo ? "y\n" : "n\n");
-  channel.screen = host.write_out;
+  show(channel.echo ? "y\n" : "n\n");
+  channel.screen = show;
+  if (screen_is_module) channel.echo = false;
 
   write_script_header(channel, program_name, date_text);
 
   TableReader reader;
   reader.index = std::move(directories);
+  reader.index.output_file = module_identity;
   std::string table_path;
   for (std::size_t slot = first_slot; slot < arguments.size(); ++slot) {
     table_path = arguments[slot];
@@ -104,7 +122,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   if (!module_written)
     host.write_err("Unable to write output file " + *output_name + ": " +
                    describe_error(channel.module_file.error) + "\n");
-  if (!module_written || host.output_error() != 0) return end_run(host, 1);
+  if (!module_written || host.output_error() != 0 || screen_is_module) return end_run(host, 1, screen_is_module);
   host.write_out("\nSCHEMAKR Done!");
   return end_run(host, 0);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/file_identity.h"
+
 namespace {
 
 unsigned header_length(const unsigned char* header) {
@@ -50,6 +52,12 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
   reader.fd = open_table_file(path, reader.index);
   if (reader.fd < 0) {
     report("Unable to open " + path + "\n");
+    return nullptr;
+  }
+  // The module this run is writing is no table, under whichever name it was
+  // reached (the user confirmed overwriting a table with it).
+  if (!reader.index.output_file.empty() && same_file(file_identity(reader.fd, path), reader.index.output_file)) {
+    report(path + " is the output file, skipped\n");
     return nullptr;
   }
 

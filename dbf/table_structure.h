@@ -40,7 +40,7 @@ struct TableStructure {
 /// The reader's current table: the open file, its header and descriptor
 /// bytes and its structure, held from a read until `release_table`. `index`
 /// remembers directories read for names that differ in case, for the whole
-/// run.
+/// run, and the identity of the module being written.
 struct TableReader {
   int fd = -1;
   TableStructure structure;
@@ -53,7 +53,8 @@ using ErrorLine = std::function<void(std::string_view)>;
 
 /// Opens the table at `path` and reads its header and field descriptors with
 /// one read of its first 4 KiB (a second one only for more than 127 fields);
-/// bytes behind the descriptors are never looked at. On failure writes
+/// bytes behind the descriptors are never looked at. The module the run
+/// writes (`reader.index.output_file`) is never read as a table. On failure writes
 /// exactly one line to `report` and returns null; the caller only skips the
 /// table. The result stays valid until `release_table`.
 const TableStructure* read_table_structure(TableReader& reader, const std::string& path,

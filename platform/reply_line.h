@@ -24,6 +24,8 @@ inline int next_buffered_byte(InputBuffer& input, bool (*refill)()) {
 
 /// Reads one line from `next_byte` (a byte 0 to 255, or `end_of_input`): the
 /// bytes up to the line feed, without it and without a carriage return just
-/// before it. A line longer than `max_length` comes back `too_long` and
-/// empty. Nothing when the input ends before any byte.
+/// before it. A zero byte ends the text as it ends a C string: it is kept as
+/// the text's last byte, and the rest of the line is read and dropped. A line
+/// whose text before any zero byte is longer than `max_length` comes back
+/// `too_long` and empty. Nothing when the input ends before any byte.
 std::optional<ReplyLine> read_reply_line(int (*next_byte)(), std::size_t max_length);

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 /// The names of one directory, found by their lower-cased form: one block of
 /// names and their order, made the first time a name is looked up. Read
 /// once, the first time a name is not found as typed, unless a wildcard
@@ -25,6 +27,7 @@ struct FoldedDirectory {
   std::string names;           // every name as stored, each ended by a zero byte
   std::vector<Entry> order;    // the names by lower-cased form, those of one form byte-wise
   bool listed_by_search = false;  // `names` came from a wildcard search, not from a lookup
+  bool read_again = false;        // read once more for a name of it that had gone
 };
 
 /// Hashes a directory part given as any kind of text, so that it is found
@@ -35,14 +38,22 @@ struct DirectoryPartHash {
 };
 
 /// The directories read so far in this run, by the directory part of the path
-/// as given ("" for the current directory).
+/// as given ("" for the current directory), and the module this run writes,
+/// which is never taken for a table while another name leads to one.
 struct TableFileIndex {
   std::unordered_map<std::string, FoldedDirectory, DirectoryPartHash, std::equal_to<>> directories;
+  FileIdentity output_file;
 };
 
 /// Opens `path` read-only. When no entry has the exact name, the last
 /// component is looked up ignoring the case of ASCII letters: an exact match
-/// wins, else the byte-wise smallest. -1 when nothing can be opened.
+/// wins, else the byte-wise smallest. An entry that is no table (a directory,
+/// a link that leads nowhere) or is the module `index.output_file` does not
+/// win while a name that differs only in case leads to a file; a name of the
+/// directory's listing that no longer opens has the directory read once more.
+/// When only such entries are there, the module or the directory is opened
+/// all the same (the reader then tells why it is no table); -1 when nothing
+/// can be opened.
 int open_table_file(const std::string& path, TableFileIndex& index);
 
 /// Outcome of reading from a table file.

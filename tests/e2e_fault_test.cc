@@ -4,8 +4,11 @@
 // but the module was made.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,8 +16,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/dbf_bytes.h"
+#include "tests/support/golden.h"
 #include "tests/support/run_binary.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,7 +56,132 @@ RunOptions failing_close_of(const std::string& name) {
                           {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"}}};
 }
 
+std::string today_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[9];
+  std::strftime(text, sizeof text, "%m/%d/%y", &local);
+  return text;
+}
+
+const std::vector<TestField> customer_fields = {{"CUSTNO", 'N', 6, 0}, {"NAME", 'C', 30, 0}, {"BALANCE", 'N', 10, 2}};
+
+// The whole module `program` of a run today over tables of the CUSTOMER
+// table's fields, one block for each of `tables`.
+std::string module_of(const std::string& program, const std::vector<std::string>& tables) {
+  std::string text = worked_example_module(today_text());
+  for (std::size_t at; (at = text.find("MAKEDBFS.PRG")) != std::string::npos;) text.replace(at, 12, program);
+  const std::size_t blocks_at = text.find("IF .NOT. FILE"), trailer_at = text.find("RETURN\r\n");
+  std::string blocks;
+  for (const std::string& table : tables) blocks += plain_table_block(table, customer_fields);
+  return text.substr(0, blocks_at) + blocks + text.substr(trailer_at);
+}
+
 }  // namespace
+
+TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
+  const std::string table = customer_table();
+  struct Case {
+    std::string name;
+    std::function<void()> make;  // the entries of the folder
+    std::vector<std::string> arguments;
+    std::string input;
+    std::vector<std::string> module_names;  // every name of the module, the one typed first
+    std::vector<std::string> blocks;
+    std::string err;
+    int status = 0;
+    std::string standard_output_file = {};
+    std::function<void()> at_first_prompt = {};
+  };
+  const Case cases[] = {
+      // On Linux the module is another file than the table it is named like;
+      // the lookup passes over it to the table.
+      {"the module named as a table in another case", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF"}, "CUSTOMER.dbf\nn", {"CUSTOMER.dbf"}, {"CUSTOMER.dbf"}, ""},
+      {"a table the user chose to overwrite with the module",
+       [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
+       {"schemakr", "CUSTOMER", "ORDERS"}, "CUSTOMER.DBF\nyn", {"CUSTOMER.DBF"}, {"ORDERS.dbf"},
+       "CUSTOMER.dbf is the output file, skipped\n"},
+      {"a pattern that finds the module", [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
+       {"schemakr", "*.DBF"}, "ORDERS.DBF\nYn", {"ORDERS.DBF"}, {"CUSTOMER.dbf"},
+       "ORDERS.dbf is the output file, skipped\n"},
+      {"the module reached by another name",
+       [&] { write_file("OUT.PRG", table), std::filesystem::create_hard_link("OUT.PRG", "TWIN.DBF"); },
+       {"schemakr", "TWIN"}, "OUT.PRG\nyn", {"OUT.PRG", "TWIN.DBF"}, {}, "TWIN.dbf is the output file, skipped\n"},
+      // Standard output leads to the module: nothing more goes there once the
+      // module is made, and the module is whole.
+      {"standard output that is the module", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"},
+       "Unable to write to standard output: it is the output file\n", 1, "same.prg"},
+      {"standard output that is the module, shown on the screen", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"},
+       "Unable to write to standard output: it is the output file\n", 1, "same.prg"},
+      // Entries that are there under the exact name but are no table.
+      {"a link that leads nowhere beside the table",
+       [&] { write_file("CUSTOMER.DBF", table), std::filesystem::create_symlink("NOWHERE", "customer.dbf"); },
+       {"schemakr", "customer"}, "OUT.PRG\nn", {"OUT.PRG"}, {"customer.dbf"}, ""},
+      {"a directory beside the table",
+       [&] { write_file("ORDERS.DBF", table), std::filesystem::create_directory("orders.dbf"); },
+       {"schemakr", "orders"}, "OUT.PRG\nn", {"OUT.PRG"}, {"orders.dbf"}, ""},
+      {"a link that leads nowhere and no table", [&] { std::filesystem::create_symlink("NOWHERE", "lonely.dbf"); },
+       {"schemakr", "lonely", "alone"}, "OUT.PRG\nn", {"OUT.PRG"}, {},
+       "Unable to open lonely.dbf\nUnable to open alone.dbf\n"},
+      // Renamed after the start-up listed it: the folder is read once more.
+      {"a table renamed during the run", [&] { write_file("X.DBF", table), write_file("Y.DBF", table); },
+       {"schemakr", "*.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"X.dbf", "Y.dbf"}, "", 0, "",
+       [] { std::filesystem::rename("X.DBF", "X.Dbf"), std::filesystem::rename("Y.DBF", "y.DBF"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    c.make();
+    std::map<std::string, std::string> before = snapshot();
+    RunOptions options{.standard_output_file = c.standard_output_file};
+    if (c.at_first_prompt)
+      options.at_first_prompt = [&] {
+        c.at_first_prompt();
+        before = snapshot();
+      };
+    const PipedRun run = run_piped(program, c.arguments, c.input, options);
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
+    const std::string& module = c.module_names.front();
+    EXPECT_EQ(module_of(module, c.blocks), read_file(module));
+    // Nothing else changed.
+    auto after = snapshot();
+    for (const std::string& name : c.module_names) {
+      EXPECT_EQ(read_file(module), after[name]) << name;
+      before.erase(name), after.erase(name);
+    }
+    EXPECT_EQ(before, after);
+  }
+}
+
+TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
+  // Killed while the screen question waits: the module has been created and
+  // holds nothing, neither the key shown at the overwrite question nor the
+  // next prompt.
+  struct Case { std::string input; };
+  const Case cases[] = {{"same.prg\ny"}, {"other.prg\nnOLD.PRG\nY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("OLD.PRG", "old");
+    write_file("other.prg", "keep");
+    const std::string module = c.input.starts_with("same") ? "same.prg" : "OLD.PRG";
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input,
+                                   {.standard_output_file = module, .after_input = [](pid_t pid) {
+                                      ::usleep(300 * 1000);
+                                      ::kill(pid, SIGTERM);
+                                    }});
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
+    EXPECT_EQ("", read_file(module));
+    EXPECT_EQ("keep", read_file("other.prg"));
+  }
+}
 
 TEST(FaultRun, TablesThatChangeBetweenTheListAndTheRead) {
   ScopedTempDir dir;
@@ -187,20 +317,32 @@ TEST(FaultRun, InputThatEndsOrIsClosedAtEachQuestion) {
 }
 
 TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
-  ScopedTempDir dir;
-  std::vector<std::string> arguments{"schemakr"};
-  for (int i = 0; i < 2000; ++i) {
-    const std::string name = "T" + std::to_string(10000 + i) + ".DBF";
-    write_file(name, dbf_table({{"F" + std::to_string(i % 100), 'C', 10, 0}}));
-    arguments.push_back(name);
+  // Tables in upper case are found by reading their directory: every
+  // directory read is closed again too.
+  struct Case { std::string name; int tables, directories; };
+  const Case cases[] = {
+      {"one directory", 2000, 1},
+      {"a directory for each table", 20, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    std::vector<std::string> arguments{"schemakr"};
+    for (int i = 0; i < c.tables; ++i) {
+      const std::string folder = c.directories == 1 ? "" : "d" + std::to_string(i % c.directories) + "/";
+      if (!folder.empty()) std::filesystem::create_directories(folder);
+      const std::string name = folder + "T" + std::to_string(10000 + i) + ".DBF";
+      write_file(name, dbf_table({{"F" + std::to_string(i % 100), 'C', 10, 0}}));
+      arguments.push_back(name);
+    }
+    const auto before = snapshot();
+    const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", {.limits = {{RLIMIT_NOFILE, 16}}});
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ("", run.err);
+    const std::string module = read_file("OUT.PRG");
+    EXPECT_EQ(8 + c.tables * (13 + 3) + 6, std::count(module.begin(), module.end(), '\n'));
+    auto after = snapshot();
+    EXPECT_EQ(1u, after.erase("OUT.PRG"));
+    EXPECT_EQ(before, after);
   }
-  const auto before = snapshot();
-  const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", {.limits = {{RLIMIT_NOFILE, 16}}});
-  EXPECT_EQ(0, exit_status(run));
-  EXPECT_EQ("", run.err);
-  const std::string module = read_file("OUT.PRG");
-  EXPECT_EQ(8 + 2000 * (13 + 3) + 6, std::count(module.begin(), module.end(), '\n'));
-  auto after = snapshot();
-  EXPECT_EQ(1u, after.erase("OUT.PRG"));
-  EXPECT_EQ(before, after);
 }

@@ -82,23 +82,59 @@ TEST(PipedRun, KeysAndLinesShareOneStream) {
        name_prompt + "Output file name too long: at most 4095 characters.\n" + name_prompt + echo_prompt +
            "n\n\nSCHEMAKR Done!",
        "NEW.PRG", 0},
+      // Only the bytes before the zero byte count towards the limit.
+      {"NEW.PRG\0"s + std::string(5000, 'x') + "\nn", name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!", "NEW.PRG", 0},
+      // The overwrite question shows a blank key as typed, a control key not.
+      {"OLD.PRG\n NEW.PRG\nn", name_prompt + asked + " \n" + name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!",
+       "NEW.PRG", 0},
+      {"OLD.PRG\n\x01NEW.PRG\nn", name_prompt + asked + "\n" + name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!",
+       "NEW.PRG", 0},
+      // A carriage return is dropped only in front of a line feed.
+      {"NEW.PRG\r", name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!", "NEW.PRG\r", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 40));
     write_file("OLD.PRG", "keep");
     std::filesystem::remove("NEW.PRG");
+    std::filesystem::remove("NEW.PRG\r");
     const PipedRun run = run_piped(program, {"schemakr", "GONE"}, c.input);
     EXPECT_EQ(c.status, exit_status(run));
     EXPECT_EQ(c.out, run.out.substr(0, c.out.size()));
     EXPECT_EQ(c.status == 0 ? "Unable to open GONE.dbf\n" : "", run.err);
     EXPECT_EQ(c.module == "OLD.PRG", read_file("OLD.PRG") != "keep");
     EXPECT_EQ(c.module == "NEW.PRG", file_exists("NEW.PRG"));
-    if (!c.module.empty()) {
+    EXPECT_EQ(c.module == "NEW.PRG\r", file_exists("NEW.PRG\r"));
+    // How a control byte of the name shows in the module's comments is the
+    // writer's own business; here only the name of the file counts.
+    if (!c.module.empty() && c.module.find('\r') == std::string::npos) {
       const std::string module = read_file(c.module);
       EXPECT_TRUE(module.starts_with("* Source File " + c.module + "\r\n*\r\n")) << module;
       EXPECT_TRUE(module.ends_with("* End of Program " + c.module + " *\r\n*******************************\r\n"))
           << module;
     }
+  }
+}
+
+TEST(PipedRun, ModuleIsMadeAsTheUmaskAllows) {
+  // The module is a file like any the user makes: read and write for all,
+  // less what the umask takes away.
+  ScopedTempDir dir;
+  namespace fs = std::filesystem;
+  struct Case { int umask; fs::perms perms; };
+  const Case cases[] = {
+      {0002, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                 fs::perms::others_read},
+      {0022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+      {0077, fs::perms::owner_read | fs::perms::owner_write},
+      {0000, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                 fs::perms::others_read | fs::perms::others_write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.umask);
+    fs::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, {"schemakr", "GONE"}, "OUT.PRG\nn", {.umask = c.umask});
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ(c.perms, fs::status("OUT.PRG").permissions());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/run_binary.h"
@@ -90,31 +91,51 @@ TEST(TerminalRun, KeyOfSeveralBytesIsOneKey) {
 }
 
 TEST(TerminalRun, SignalAtAKeyRestoresTheTerminal) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (const bool at_overwrite : {true, false}) {
-      SCOPED_TRACE(std::string(strsignal(signal)) + (at_overwrite ? " at the overwrite question" : " at the screen question"));
-      ScopedTempDir dir;
-      write_file("OLD.PRG", "keep");
-      write_file("CUSTOMER.DBF", customer_table());
-      PtyRun run(program, {"schemakr", "CUSTOMER"});
-      ASSERT_TRUE(run.wait_for("Enter name of output file: "));
-      const termios before = run.settings();
-      run.send(at_overwrite ? "OLD.PRG\r" : "NEW.PRG\r");
-      ASSERT_TRUE(run.wait_for(at_overwrite ? "Overwrite? " : "Screen? "));
-      ASSERT_TRUE(run.wait_for_key_mode());
-      if (signal == SIGINT)
-        run.send("\x03");  // Ctrl-C, as the terminal sends it
-      else
-        ::kill(run.pid(), signal);
-      const int status = run.finish();
+  struct Case { int signal; bool at_overwrite, ignored_at_start; };
+  const Case cases[] = {
+      {SIGINT, true, false},  {SIGINT, false, false},  {SIGTERM, true, false}, {SIGTERM, false, false},
+      {SIGHUP, true, false},  {SIGHUP, false, false},
+      // A signal ignored when the program starts (as under nohup) stays
+      // ignored while a key is awaited: the run goes on and ends as usual.
+      {SIGHUP, false, true},  {SIGTERM, false, true},  {SIGQUIT, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.at_overwrite ? " at the overwrite question" : " at the screen question") +
+                 (c.ignored_at_start ? ", ignored at the start" : ""));
+    ScopedTempDir dir;
+    write_file("OLD.PRG", "keep");
+    write_file("CUSTOMER.DBF", customer_table());
+    PtyRun run(program, {"schemakr", "CUSTOMER"}, c.ignored_at_start ? std::vector<int>{c.signal} : std::vector<int>{});
+    ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+    const termios before = run.settings();
+    run.send(c.at_overwrite ? "OLD.PRG\r" : "NEW.PRG\r");
+    ASSERT_TRUE(run.wait_for(c.at_overwrite ? "Overwrite? " : "Screen? "));
+    ASSERT_TRUE(run.wait_for_key_mode());
+    if (c.signal == SIGINT)
+      run.send("\x03");  // Ctrl-C, as the terminal sends it
+    else
+      ::kill(run.pid(), c.signal);
+    if (c.ignored_at_start) {
+      // Time for the signal to arrive before the key does.
+      ::usleep(200 * 1000);
+      run.send("n");
+    }
+    const int status = run.finish();
+    if (c.ignored_at_start) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
       EXPECT_TRUE(WIFSIGNALED(status));
-      EXPECT_EQ(signal, WTERMSIG(status));
-      EXPECT_TRUE(same_settings(before, run.settings()));
-      EXPECT_EQ("keep", read_file("OLD.PRG"));
-      EXPECT_EQ(customer_table(), read_file("CUSTOMER.DBF"));
-      // At the screen question the module has been created, and is still empty.
-      EXPECT_EQ(!at_overwrite, file_exists("NEW.PRG"));
-      if (!at_overwrite) {
+      EXPECT_EQ(c.signal, WTERMSIG(status));
+    }
+    EXPECT_TRUE(same_settings(before, run.settings()));
+    EXPECT_EQ("keep", read_file("OLD.PRG"));
+    EXPECT_EQ(customer_table(), read_file("CUSTOMER.DBF"));
+    // At the screen question the module has been created, and is still empty
+    // when the signal ends the run; a run that goes on writes it whole.
+    EXPECT_EQ(!c.at_overwrite, file_exists("NEW.PRG"));
+    if (!c.at_overwrite) {
+      EXPECT_EQ(c.ignored_at_start, read_file("NEW.PRG").find("FILE(\"CUSTOMER.dbf\")") != std::string::npos);
+      if (!c.ignored_at_start) {
         EXPECT_EQ("", read_file("NEW.PRG"));
       }
     }

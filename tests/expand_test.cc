@@ -38,6 +38,11 @@ TEST(WildcardMatch, DosRulesForNames) {
       {"*.*", "A.B", true},             {"C*.*", "CUSTOMER", true},     {"C*.*", "DATA", false},
       {"*A*B*", "xxAyyBzz", true},      {"*A*B", "xxAyyBzz", false},    {"\xC4*", "\xC4x", true},
       {"\xE4*", "\xC4x", false},        // only ASCII letters fold
+      // Every letter folds, the first and the last too; the bytes beside them do not.
+      {"z*.DBF", "ZIP.DBF", true},      {"Z*.dbf", "zip.dbf", true},   {"a?", "AB", true},
+      {"A?", "ab", true},               {"@*", "`x", false},           {"[*", "{x", false},
+      // ".*" lets only a name without a dot do without the extension.
+      {"CUST?DBF.*", "CUST.DBF", false}, {"CUST?DBF.*", "CUSTXDBF", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern + " ~ " + c.name);
@@ -54,6 +59,12 @@ TEST(ExpandArguments, MatchesSortedBehindThePrefixAsTyped) {
   write_file("sub/ITEMS.DBF", "x");
   write_file("sub/ORDERS.DBF", "x");
   write_file("sub/CUSTOMER.DBF", "x");
+  // Names that only a host where ':' and '\\' are ordinary characters can hold.
+  std::filesystem::create_directory("odd");
+  if (posix_host) {
+    write_file("odd/b:CUST.DBF", "x");
+    write_file("odd/a\\X.DBF", "x");
+  }
   const List sorted{"A-B.DBF", "A.DBF", "A1.DBF", "AB.DBF", "A_1.DBF"};
   struct Case { std::string tail; List expected; };
   const Case cases[] = {
@@ -72,6 +83,8 @@ TEST(ExpandArguments, MatchesSortedBehindThePrefixAsTyped) {
       {"s*/ITEMS.DBF", {"s*/ITEMS.DBF"}},        // wildcard in a directory part
       {"abc:*.DBF", {"abc:*.DBF"}},              // a colon not in the second byte
       {"b:*.DBF", {"b:*.DBF"}},                  // no drives here
+      {"odd/b:*.DBF", {"odd/b:*.DBF"}},          // a colon not in the second byte, even beside a match
+      {"odd/*\\X.DBF", {"odd/*\\X.DBF"}},        // a wildcard before a backslash, even beside a match
       // A backslash separates only where the host's search knows it.
       {"sub\\*.DBF", posix_host ? List{"sub\\*.DBF"}
                                  : List{"sub\\CUSTOMER.DBF", "sub\\DIR.DBF", "sub\\ITEMS.DBF", "sub\\ORDERS.DBF"}},
@@ -121,18 +134,25 @@ TEST(ExpandArguments, TablesAreOpenedFromTheListingOfTheSearch) {
   std::filesystem::create_directory("sub");
   write_file("orders.Dbf", dbf_table({{"LISTED", 'C', 1, 0}}));
   write_file("sub/ITEMS.DBF", dbf_table({{"SUB", 'C', 1, 0}}));
+  write_file("RENAMED.DBF", dbf_table({{"RENAMED", 'C', 1, 0}}));
+  write_file("sub/MOVED.DBF", dbf_table({{"MOVED", 'C', 1, 0}}));
   TableFileIndex directories;
-  EXPECT_EQ((List{"/s", "orders.Dbf", "orders.Dbf", "sub/ITEMS.DBF"}),
+  EXPECT_EQ((List{"/s", "RENAMED.DBF", "orders.Dbf", "orders.Dbf", "sub/ITEMS.DBF", "sub/MOVED.DBF"}),
             expand_arguments("/s", split_command_tail("*.DBF O*.* sub/*"), &directories));
   // Made after the listing: a smaller name for the same table, which a fresh
   // reading of the directory would choose, and a table the listing lacks,
   // for which the directory is read again.
   write_file("ORDERS.DBF", dbf_table({{"LATER", 'C', 1, 0}}));
   write_file("sub/NEW.DBF", dbf_table({{"NEW", 'C', 1, 0}}));
+  // Renamed since: the name the listing gave has gone, and the directory is
+  // read once more.
+  std::filesystem::rename("RENAMED.DBF", "Renamed.Dbf");
+  std::filesystem::rename("sub/MOVED.DBF", "sub/moved.dbf");
   TableReader reader;
   reader.index = std::move(directories);
   struct Case { std::string path, first_field; };
-  const Case cases[] = {{"orders.dbf", "LISTED"}, {"sub/items.dbf", "SUB"}, {"sub/new.dbf", "NEW"}};
+  const Case cases[] = {{"orders.dbf", "LISTED"}, {"sub/items.dbf", "SUB"}, {"sub/new.dbf", "NEW"},
+                        {"RENAMED.dbf", "RENAMED"}, {"sub/MOVED.dbf", "MOVED"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(c.first_field, first_field_or_message(reader, c.path));

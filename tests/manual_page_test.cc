@@ -67,6 +67,7 @@ const Message messages[] = {
     {"DIAGNOSTICS", "Unable to read field description"},
     // standard error: the driver, the output and the start-up
     {"DIAGNOSTICS", "Table path too long, skipped: argument"},
+    {"DIAGNOSTICS", "path is the output file, skipped"},
     {"DIAGNOSTICS", "Unable to write output file name: reason"},
     {"DIAGNOSTICS", "Unable to write to standard output: reason"},
     {"DIAGNOSTICS", "run-time error R6008"},

@@ -22,17 +22,28 @@ std::string many_descriptors(std::size_t count) {
   return descriptors;
 }
 
-// Reads `path` once and keeps what the reader reported.
+// Reads `path` once and keeps what the reader reported; `module` is the
+// identity of the module the run writes.
 struct ReadOnce {
   TableReader reader;
   std::string errors;
   const TableStructure* structure = nullptr;
 
-  explicit ReadOnce(const std::string& path) {
+  explicit ReadOnce(const std::string& path, const FileIdentity& module = {}) {
+    reader.index.output_file = module;
     structure = read_table_structure(reader, path, [this](std::string_view line) { errors += line; });
   }
   ~ReadOnce() { release_table(reader); }
 };
+
+// The identity of the file `name`, as the run takes it of its module.
+FileIdentity identity_of_file(const std::string& name) {
+  TableFileIndex none;
+  const int fd = open_table_file(name, none);
+  FileIdentity identity = file_identity(fd, name);
+  close_table_file(fd);
+  return identity;
+}
 
 }  // namespace
 
@@ -81,6 +92,18 @@ TEST(ReadTableStructure, EachFailureWritesItsOneLine) {
     EXPECT_EQ(nullptr, read.structure);
     EXPECT_EQ("Unable to open " + name + "\n", read.errors);
   }
+  // The module this run writes, under the name of a table: a valid table
+  // while it is being written over, never read as one.
+  write_file("MODULE.dbf", customer_table());
+  const FileIdentity module = identity_of_file("MODULE.dbf");
+  ASSERT_FALSE(module.empty());
+  {
+    ReadOnce read("MODULE.dbf", module);
+    EXPECT_EQ(nullptr, read.structure);
+    EXPECT_EQ("MODULE.dbf is the output file, skipped\n", read.errors);
+  }
+  ReadOnce other("EMPTY.dbf", module);
+  EXPECT_EQ("Unable to read Dbase header record\n", other.errors);
 }
 
 TEST(ReadTableStructure, HeaderLengthGivesTheFieldCount) {
@@ -206,6 +229,20 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
   write_file("EXACT.DBF", dbf_table({{"OTHER", 'C', 1, 0}}));
   write_file("ZONES.DBF", dbf_table({{"LAST", 'C', 1, 0}}));  // the ends of the letters
   write_file("AREAS.DBF", dbf_table({{"FIRST", 'C', 1, 0}}));
+  // Exact names that are there but are no table, beside a case twin that is.
+  std::filesystem::create_symlink("NOWHERE", "links.dbf");
+  write_file("LINKS.DBF", dbf_table({{"TWIN_LINK", 'C', 1, 0}}));
+  std::filesystem::create_directory("dirs.dbf");
+  write_file("DIRS.DBF", dbf_table({{"TWIN_DIR", 'C', 1, 0}}));
+  std::filesystem::create_directory("data/LINES.dbf");
+  write_file("data/lines.DBF", dbf_table({{"TWIN_SUB", 'C', 1, 0}}));
+  // ... and with none: the entry itself is reported.
+  std::filesystem::create_symlink("NOWHERE", "lonely.dbf");
+  std::filesystem::create_directory("alone.dbf");
+  // The module this run writes, as the exact name of a table and as a twin.
+  write_file("OUT.DBF", "the module, being written");
+  write_file("OUT.dbf", dbf_table({{"NEXT", 'C', 1, 0}}));
+  write_file("out.dbf", dbf_table({{"LOWER", 'C', 1, 0}}));
   struct Case { std::string path, first_field; };
   const Case cases[] = {
       {"CUSTOMER.dbf", "UPPER"},
@@ -215,8 +252,17 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
       {"exact.dbf", "OTHER"},
       {"zones.dbf", "LAST"},
       {"areas.dbf", "FIRST"},
+      {"links.dbf", "TWIN_LINK"},
+      {"dirs.dbf", "TWIN_DIR"},
+      {"data/LINES.dbf", "TWIN_SUB"},
+      {"lonely.dbf", "Unable to open lonely.dbf\n"},
+      {"alone.dbf", "Unable to open alone.dbf\n"},
+      {"OUT.DBF", "NEXT"},  // the exact name is the module: the smallest twin
+      {"Out.dbf", "NEXT"},  // the smallest twin is the module: the next one
+      {"out.dbf", "LOWER"},
   };
   TableReader reader;
+  reader.index.output_file = identity_of_file("OUT.DBF");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(c.first_field, first_field_or_message(reader, c.path));

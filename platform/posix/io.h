@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace posix_io {
 
 /// Writes all of `text` to `fd`, going on after interrupted and partial
@@ -20,5 +22,17 @@ long read_at_least(int fd, unsigned char* data, std::size_t wanted, std::size_t 
 /// when empty) but "." and "..", each ended by a zero byte, in the order the
 /// system gives them. False when the directory cannot be opened.
 bool read_directory_names(const std::string& directory, std::string& names);
+
+/// The identity of the file that `status` describes: its device and inode.
+std::string identity_of(const struct stat& status);
+
+/// The table file opened last and its identity, kept from its open to its
+/// close so that the reader's question for it costs no second system call;
+/// -1 when no table is open.
+struct KnownTable {
+  int fd = -1;
+  std::string identity;
+};
+extern KnownTable known_table;
 
 }  // namespace posix_io

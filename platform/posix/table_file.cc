@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_identity.h"
 #include "platform/posix/io.h"
 
 namespace {
@@ -140,48 +142,121 @@ void sort_names(FoldedDirectory& folded) {
   }
 }
 
-// Reads the directory for a lookup, replacing what was known of it.
-void read_directory(std::string_view prefix, FoldedDirectory& folded) {
+// Reads the directory for a lookup, replacing what was known of it. `again`:
+// for a name of the listing that no longer opens.
+void read_directory(std::string_view prefix, FoldedDirectory& folded, bool again) {
   folded.names.clear();
   folded.order.clear();
   folded.listed_by_search = false;
+  folded.read_again = folded.read_again || again;
   posix_io::read_directory_names(std::string(prefix), folded.names);
   sort_names(folded);
 }
 
-// The name to open in a directory that has been read: the exact name when it
-// is there, else the byte-wise smallest that differs from it only in case
-// (the first of its kind in the order). The name found ends with the zero
-// byte of its block.
-std::optional<std::string_view> choose_name(FoldedDirectory& dir, std::string_view name) {
-  if (has_zero_byte(name)) return std::nullopt;  // no stored name holds one
+// The names of the listing that differ from `name` only in case, the exact
+// one among them: where they begin and end in the order, byte-wise smallest
+// first.
+struct Variants {
+  std::vector<FoldedDirectory::Entry>::const_iterator begin, end;
+};
+
+Variants variants_of(FoldedDirectory& dir, std::string_view name) {
   if (dir.order.empty() && !dir.names.empty()) sort_names(dir);
+  if (has_zero_byte(name)) return {dir.order.end(), dir.order.end()};  // no stored name holds one
   const std::uint64_t key = name_key(name);
-  auto at = std::lower_bound(dir.order.begin(), dir.order.end(), name,
-                             [&](const FoldedDirectory::Entry& entry, std::string_view wanted) {
-                               if (entry.key != key) return entry.key < key;
-                               return compare_folded(listed_name(dir, entry), wanted) < 0;
-                             });
-  std::optional<std::string_view> smallest;
-  for (; at != dir.order.end(); ++at) {
-    const std::string_view candidate = listed_name(dir, *at);
-    if (at->key != key || candidate.size() != name.size() || compare_folded(candidate, name) != 0) break;
-    if (candidate == name) return candidate;
-    if (!smallest) smallest = candidate;
-  }
-  return smallest;
+  const auto begin = std::lower_bound(dir.order.cbegin(), dir.order.cend(), name,
+                                      [&](const FoldedDirectory::Entry& entry, std::string_view wanted) {
+                                        if (entry.key != key) return entry.key < key;
+                                        return compare_folded(listed_name(dir, entry), wanted) < 0;
+                                      });
+  auto end = begin;
+  while (end != dir.order.cend() && end->key == key && end->length == name.size() &&
+         compare_folded(listed_name(dir, *end), name) == 0)
+    ++end;
+  return {begin, end};
 }
 
-// Opens the name chosen for the last component of `path`, a name of the
-// same length that ends with a zero byte: straight from the block of names in
-// the current directory, else behind the directory part in a path made in
-// room kept for the whole run.
-int open_chosen(const std::string& path, std::size_t name_at, std::string_view chosen) {
-  if (name_at == 0) return open_exact(chosen.data());
+// The opening of one table: the files tried in turn until one is a table.
+struct Opening {
+  const FileIdentity& module;
+  int fd = -1;        // the table
+  int fallback = -1;  // the first entry passed over that opened: the module or a directory
+  int error = ENOENT;  // why the last name did not open
+  bool missing = false;  // a name tried was not there (gone, or a link that leads nowhere)
+  bool refused = false;  // a name was there but the system refused it: no other is tried
+
+  // True when `name` opens as a table; the module and a directory are kept
+  // aside, for when no other name leads to a table.
+  bool table_at(const char* name) {
+    const int opened = open_exact(name);
+    if (opened < 0) {
+      error = errno;
+      if (error == ENOENT || error == ELOOP)
+        missing = true;
+      else
+        refused = true;
+      return false;
+    }
+    struct stat status;
+    std::string identity;
+    bool usable = true;
+    if (::fstat(opened, &status) == 0) {
+      identity = posix_io::identity_of(status);
+      usable = !S_ISDIR(status.st_mode) && !same_file(identity, module);
+    }
+    if (usable) {
+      fd = opened;
+    } else if (fallback < 0) {
+      fallback = opened;
+    } else {
+      ::close(opened);
+      return false;
+    }
+    posix_io::known_table = {opened, std::move(identity)};
+    return usable;
+  }
+
+  // The table, else what was kept aside, else -1 with errno telling why.
+  int result() {
+    if (fd >= 0) {
+      if (fallback >= 0) ::close(fallback);
+      return fd;
+    }
+    if (fallback >= 0 && !refused) return fallback;
+    if (fallback >= 0) ::close(fallback);
+    posix_io::known_table = {-1, {}};
+    errno = error;
+    return -1;
+  }
+};
+
+// Tries the names of the listing for the last component of `path`: the exact
+// one first (unless it has been tried), then the others byte-wise. The path
+// for each is made behind the directory part in room kept for the whole run;
+// in the current directory the block of names serves, each name ended by its
+// zero byte. True when one was a table, or the system refused one.
+// `exact_tried` is set once the exact name has been tried.
+bool open_listed(FoldedDirectory& dir, const std::string& path, std::size_t name_at, bool& exact_tried,
+                 Opening& opening, bool& listed) {
+  const std::string_view name = std::string_view(path).substr(name_at);
+  const Variants variants = variants_of(dir, name);
+  opening.missing = false;
+  listed = variants.begin != variants.end;
   static std::string room;
-  room.assign(path);
-  room.replace(name_at, chosen.size(), chosen);
-  return open_exact(room.c_str());
+  const auto open_variant = [&](std::string_view variant) {
+    if (name_at == 0) return opening.table_at(variant.data());
+    room.assign(path);
+    room.replace(name_at, variant.size(), variant);
+    return opening.table_at(room.c_str());
+  };
+  for (int exact = 1; exact >= 0; --exact)
+    for (auto at = variants.begin; at != variants.end; ++at) {
+      const std::string_view variant = listed_name(dir, *at);
+      if ((variant == name) != (exact == 1) || (exact == 1 && exact_tried)) continue;
+      if (exact == 1) exact_tried = true;
+      if (open_variant(variant) || opening.refused) return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -191,28 +266,33 @@ int open_table_file(const std::string& path, TableFileIndex& index) {
   const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
   const std::string_view prefix = std::string_view(path).substr(0, name_at);
   const std::string_view name = std::string_view(path).substr(name_at);
+  Opening opening{index.output_file};
 
+  bool exact_tried = false;
   auto known = index.directories.find(prefix);
   if (known == index.directories.end()) {
-    const int fd = open_exact(path.c_str());
-    if (fd >= 0 || errno != ENOENT || name.empty()) return fd;
+    exact_tried = true;
+    if (opening.table_at(path.c_str()) || opening.refused || name.empty()) return opening.result();
     known = index.directories.emplace(prefix, FoldedDirectory{}).first;
-    read_directory(prefix, known->second);
+    read_directory(prefix, known->second, false);
   }
   // Once a directory has been read, its index answers at once; a name it does
-  // not know is still tried as given, for a file made since. A listing made
-  // for a wildcard at the start is read again, once, for a name it lacks.
-  std::optional<std::string_view> chosen = choose_name(known->second, name);
-  if (!chosen) {
-    const int fd = open_exact(path.c_str());
-    if (fd >= 0 || errno != ENOENT || name.empty() || !known->second.listed_by_search) return fd;
-    read_directory(prefix, known->second);
-    chosen = choose_name(known->second, name);
-    if (!chosen) return open_exact(path.c_str());
+  // not know is still tried as given, for a file made since.
+  FoldedDirectory& dir = known->second;
+  bool listed = false;
+  if (open_listed(dir, path, name_at, exact_tried, opening, listed)) return opening.result();
+  const bool listed_name_gone = listed && opening.missing;
+  if (!exact_tried) {
+    exact_tried = true;
+    if (opening.table_at(path.c_str()) || opening.refused) return opening.result();
   }
-  const int fd = open_chosen(path, name_at, *chosen);
-  if (fd < 0 && errno == ENOENT && *chosen != name) return open_exact(path.c_str());
-  return fd;
+  // The directory is read once more when a listing made for a wildcard at the
+  // start lacks the name, or when the names it gave have gone (renamed since).
+  if ((!listed && dir.listed_by_search) || (listed_name_gone && !dir.read_again)) {
+    read_directory(prefix, dir, listed);
+    open_listed(dir, path, name_at, exact_tried, opening, listed);
+  }
+  return opening.result();
 }
 
 TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {
@@ -222,5 +302,7 @@ TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std:
 }
 
 void close_table_file(int fd) {
-  if (fd >= 0) ::close(fd);
+  if (fd < 0) return;
+  if (fd == posix_io::known_table.fd) posix_io::known_table = {-1, {}};
+  ::close(fd);
 }

@@ -11,7 +11,8 @@ Host FakeHost::host() {
     std::string line = typed.substr(read_at, end == std::string::npos ? std::string::npos : end - read_at);
     read_at = end == std::string::npos ? typed.size() : end + 1;
     if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > max_length) return ReplyLine{"", true};
+    // Only the bytes before a zero byte count, as for the real reader.
+    if (line.substr(0, line.find('\0')).size() > max_length) return ReplyLine{"", true};
     return ReplyLine{line, false};
   };
   h.read_key = [this](bool echo) {

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,11 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       const int file = ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(file, 1), ::dup2(file, 2), ::close(file);
     }
+    if (!options.standard_output_file.empty()) {
+      const int file = ::open(options.standard_output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(file, 1), ::close(file);
+    }
+    if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
     if (options.no_standard_input) ::close(0);
     if (options.no_standard_output) ::close(1);
     if (options.no_standard_error) ::close(2);
@@ -80,6 +86,7 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
     if (to_child >= 0 && !waiting_for_prompt && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t put = ::write(to_child, input.data() + written, input.size() - written);
       if (put > 0) written += static_cast<std::size_t>(put);
+      if (written == input.size() && options.after_input) options.after_input(pid);
       if (put <= 0 || written == input.size()) ::close(to_child), to_child = -1;
     }
   }
@@ -90,13 +97,14 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
   return run;
 }
 
-PtyRun::PtyRun(const std::string& path, const std::vector<std::string>& arguments) {
+PtyRun::PtyRun(const std::string& path, const std::vector<std::string>& arguments, const std::vector<int>& ignored) {
   std::vector<char*> argv = argv_of(arguments);
   winsize size{25, 80, 0, 0};
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty");
   if (pid_ == 0) {
     ::signal(SIGPIPE, SIG_DFL);
+    for (const int signal_number : ignored) ::signal(signal_number, SIG_IGN);
     ::execv(path.c_str(), argv.data());
     ::_exit(127);
   }

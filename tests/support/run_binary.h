@@ -32,6 +32,11 @@ struct RunOptions {
   /// When set, standard output and standard error both go to this file, as
   /// with `>FILE 2>&1`; `out` and `err` then stay empty.
   std::string output_file = {};
+  /// When set, standard output alone goes to this file, as with `>FILE`
+  /// (created or emptied); `out` then stays empty.
+  std::string standard_output_file = {};
+  /// The program's file mode creation mask; -1 leaves this process's.
+  int umask = -1;
   /// The reader of standard output goes away once the first prompt has
   /// appeared, before any input is sent; later writes find no reader.
   bool output_closed_at_first_prompt = false;
@@ -39,6 +44,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment = {};
   /// Called once the first prompt has appeared, before any input is sent.
   std::function<void()> at_first_prompt = {};
+  /// Called with the program's process id once all of the input is sent,
+  /// while standard input is still open: the program waits for more there.
+  std::function<void(pid_t)> after_input = {};
 };
 
 /// Runs `path` with `arguments` (slot 0 included), feeding `input` on standard
@@ -50,7 +58,8 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
 /// echo, CR LF output).
 class PtyRun {
  public:
-  PtyRun(const std::string& path, const std::vector<std::string>& arguments);
+  /// `ignored` signals are ignored when the program starts, as under `nohup`.
+  PtyRun(const std::string& path, const std::vector<std::string>& arguments, const std::vector<int>& ignored = {});
   ~PtyRun();
   PtyRun(const PtyRun&) = delete;
   PtyRun& operator=(const PtyRun&) = delete;

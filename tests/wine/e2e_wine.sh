@@ -474,6 +474,42 @@ mv "$work/gone/G.PRG" "$work/gone/G.cut"
 [ "$(wc -c <"$work/gone/G.PRG")" -gt 3000000 ] && cmp -s "$work/gone/G.PRG" "$work/gone/G.cut" ||
   fail "the module differs from an ordinary run's"
 
+# ---- the module is never read as a table ------------------------------------------
+# The module is known by its volume and file index, not by its name: a table
+# the user chose to overwrite with it, named as typed or found by a pattern,
+# gets one line saying so, and the module is the Linux build's for the same
+# answers.
+own_files() {  # ID COMMAND REPLY BLOCKS ERROR
+  local id=$1 command=$2 reply=$3 blocks=$4 error=$5
+  mkdir -p "$work/$id"
+  make_table "$work/$id/CUSTOMER.DBF" CUSTNO
+  make_table "$work/$id/ORDERS.DBF" ORDERNO
+  run_batch "$id" "$command" "$reply"$'\r\nyn'
+  [ $status = 0 ] || fail "exit status $status"
+  expect_bytes "standard error" "$error"$'\r\n' "$work/$id.err"
+  [ "$(module_tables "$work/$id/$reply" | tr '\n' '|')" = "$blocks" ] || fail "blocks"
+  if [ $have_linux = 1 ]; then
+    mkdir -p "$work/$id.linux"
+    make_table "$work/$id.linux/CUSTOMER.DBF" CUSTNO
+    make_table "$work/$id.linux/ORDERS.DBF" ORDERNO
+    local args=${command#schemakr }
+    # shellcheck disable=SC2086 # the arguments as the Windows program split them
+    (cd "$work/$id.linux" && printf '%s\nyn' "$reply" | "$linux_program" $args >/dev/null 2>&1)
+    cmp -s "$work/$id.linux/$reply" "$work/$id/$reply" || fail "module differs from the Linux build's"
+  fi
+}
+own_files own-table-overwritten 'schemakr CUSTOMER ORDERS' CUSTOMER.DBF 'ORDERS.dbf|' \
+  'CUSTOMER.dbf is the output file, skipped'
+own_files own-pattern-finds-it 'schemakr *.DBF' ORDERS.DBF 'CUSTOMER.dbf|' 'ORDERS.dbf is the output file, skipped'
+# Standard output redirected to the module: cmd holds the file open for
+# writing, so Windows refuses to make the module beside it; nothing is mixed.
+case_id=own-standard-output
+mkdir -p "$work/$case_id"
+make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+run_batch "$case_id" 'schemakr CUSTOMER > same.prg' $'same.prg\r\nyn'
+[ $status = 1 ] || fail "exit status $status"
+expect_bytes "standard output" $'Enter name of output file: \aFile same.prg already EXISTS!  Overwrite? y\r\n\aERROR opening output file same.prg.\r\n' "$work/$case_id/same.prg"
+
 # A quoted program path with a blank in it: the name ends at its closing
 # quote, and what follows is the tail.
 mkdir -p "$work/my tools"
