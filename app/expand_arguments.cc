@@ -78,11 +78,29 @@ void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vecto
   const std::size_t prefix_length = separator == std::string::npos ? 0 : separator + 1;
   const std::string prefix = text.substr(0, prefix_length);
 
+  const std::string name_pattern = text.substr(prefix_length);
+  std::string name;
+  // The matches are counted in a search of their own first, so that the list
+  // grows once, by what this pattern adds, and keeps the room it had for the
+  // arguments still to come: grown by doubling, a list of a thousand names
+  // would want room for two thousand at the moment it moves, more than a
+  // small memory holds. A search is always run to its end.
+  std::size_t matches = 0;
+  {
+    DirectorySearch counting;
+    counting.index = directories;
+    if (find_first_file(prefix, name_pattern, counting, name)) {
+      do matches += name != "." && name != "..";
+      while (find_next_file(counting, name));
+    }
+  }
+  if (matches > 0 && list.size() + matches > list.capacity())
+    list.reserve(std::max(list.size() + matches, list.capacity() + matches - 1));
+
   DirectorySearch search;
   search.index = directories;
-  std::string name;
   const std::size_t first = list.size();
-  if (find_first_file(prefix, text.substr(prefix_length), search, name)) {
+  if (matches > 0 && find_first_file(prefix, name_pattern, search, name)) {
     do {
       if (name != "." && name != "..") list.push_back(prefix + name);
     } while (find_next_file(search, name));
