@@ -21,8 +21,43 @@ std::size_t first_wildcard(std::string_view text) {
   return std::string_view::npos;
 }
 
-void add_argument(std::vector<std::string>& list, std::string_view text, bool quoted,
-                  TableFileIndex* directories) {
+// Where the directory prefix of a pattern ends, behind the nearest separator
+// before its first wildcard; npos when the pattern is to be taken as typed,
+// with no search: a colon can only be a drive designator, in the second byte.
+std::size_t prefix_length(std::string_view text, std::size_t wildcard_at) {
+  for (std::size_t k = wildcard_at; k-- > 0;) {
+    if (text[k] == '\\' || text[k] == '/') return k + 1;
+    if (text[k] == ':') return k == 1 ? 2 : std::string_view::npos;
+  }
+  return 0;
+}
+
+// The names a search for `name_pattern` in `prefix` gives, "." and ".."
+// passed over, each handed to `take`. The search is run to its end.
+template <typename Take>
+void each_match(const std::string& prefix, const std::string& name_pattern, TableFileIndex* directories, Take take) {
+  DirectorySearch search;
+  search.index = directories;
+  std::string name;
+  if (!find_first_file(prefix, name_pattern, search, name)) return;
+  do {
+    if (name != "." && name != "..") take(name);
+  } while (find_next_file(search, name));
+}
+
+// How many entries the argument gives in the list: its matches, or itself.
+std::size_t entry_count(std::string_view text, bool quoted, TableFileIndex* directories) {
+  const std::size_t wildcard = quoted ? std::string_view::npos : first_wildcard(text);
+  if (wildcard == std::string_view::npos) return 1;
+  const std::size_t length = prefix_length(text, wildcard);
+  if (length == std::string_view::npos) return 1;
+  std::size_t matches = 0;
+  each_match(std::string(text.substr(0, length)), std::string(text.substr(length)), directories,
+             [&](const std::string&) { ++matches; });
+  return matches == 0 ? 1 : matches;
+}
+
+void add_argument(std::vector<std::string>& list, std::string_view text, bool quoted, TableFileIndex* directories) {
   const std::size_t wildcard = quoted ? std::string_view::npos : first_wildcard(text);
   if (wildcard == std::string_view::npos)
     list.emplace_back(text);
@@ -39,17 +74,23 @@ void end_for_lack_of_memory() {
   end_process(255);
 }
 
-template <typename Each>
-std::vector<std::string> build_list(const std::string& first_slot, std::size_t count, Each each) {
+// `count(i)` tells how many entries argument i gives, `add(list, i)` appends
+// them.
+template <typename Count, typename Add>
+std::vector<std::string> build_list(const std::string& first_slot, std::size_t arguments, Count count, Add add) {
   const std::new_handler previous = std::set_new_handler(end_for_lack_of_memory);
+  // The entries are counted first, with a search of each pattern of its
+  // own, so that the list is made once in its final size: grown by doubling,
+  // a list of a thousand names would want room for three thousand at the
+  // moment it moves, more than a small memory holds.
+  std::size_t entries = 1;
+  for (std::size_t i = 0; i < arguments; ++i) entries += count(i);
+  std::vector<std::string> list;
+  list.reserve(entries);
   // Slot 0 is the program's own path, which may hold '*' or '?' on some
   // systems; it is never taken as a pattern.
-  std::vector<std::string> list;
-  list.reserve(1 + count);
   list.push_back(first_slot);
-  // The list is left as it grew: making it smaller would hold both copies
-  // at once, the moment of the run that needs the most memory.
-  for (std::size_t i = 0; i < count; ++i) each(list, i);
+  for (std::size_t i = 0; i < arguments; ++i) add(list, i);
   std::set_new_handler(previous);
   return list;
 }
@@ -62,67 +103,36 @@ std::string first_slot_text(double version, std::string program_path) {
 
 void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vector<std::string>& list,
                     TableFileIndex* directories) {
-  // The nearest separator before the first wildcard ends the directory prefix.
-  std::size_t separator = std::string::npos;
-  for (std::size_t k = wildcard_at; k-- > 0;) {
-    if (text[k] == '\\' || text[k] == '/' || text[k] == ':') {
-      separator = k;
-      break;
-    }
-  }
-  // A colon can only be a drive designator, in the second byte.
-  if (separator != std::string::npos && text[separator] == ':' && separator != 1) {
+  const std::size_t length = prefix_length(text, wildcard_at);
+  if (length == std::string::npos) {
     list.push_back(text);
     return;
   }
-  const std::size_t prefix_length = separator == std::string::npos ? 0 : separator + 1;
-  const std::string prefix = text.substr(0, prefix_length);
-
-  const std::string name_pattern = text.substr(prefix_length);
-  std::string name;
-  // The matches are counted in a search of their own first, so that the list
-  // grows once, by what this pattern adds, and keeps the room it had for the
-  // arguments still to come: grown by doubling, a list of a thousand names
-  // would want room for two thousand at the moment it moves, more than a
-  // small memory holds. A search is always run to its end.
-  std::size_t matches = 0;
-  {
-    DirectorySearch counting;
-    counting.index = directories;
-    if (find_first_file(prefix, name_pattern, counting, name)) {
-      do matches += name != "." && name != "..";
-      while (find_next_file(counting, name));
-    }
-  }
-  if (matches > 0 && list.size() + matches > list.capacity())
-    list.reserve(std::max(list.size() + matches, list.capacity() + matches - 1));
-
-  DirectorySearch search;
-  search.index = directories;
+  // The prefix stays exactly as typed.
+  const std::string prefix = text.substr(0, length);
   const std::size_t first = list.size();
-  if (matches > 0 && find_first_file(prefix, name_pattern, search, name)) {
-    do {
-      if (name != "." && name != "..") list.push_back(prefix + name);
-    } while (find_next_file(search, name));
-  }
+  each_match(prefix, text.substr(length), directories, [&](const std::string& name) { list.push_back(prefix + name); });
   if (list.size() == first)
     list.push_back(text);
   else
     std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
 }
 
-std::vector<std::string> expand_arguments(const std::string& first_slot,
-                                                         const std::vector<SplitArgument>& split,
-                                                         TableFileIndex* directories) {
-  return build_list(first_slot, split.size(), [&](std::vector<std::string>& list, std::size_t i) {
-    add_argument(list, split[i].text, split[i].quoted, directories);
-  });
+std::vector<std::string> expand_arguments(const std::string& first_slot, const std::vector<SplitArgument>& split,
+                                          TableFileIndex* directories) {
+  return build_list(
+      first_slot, split.size(), [&](std::size_t i) { return entry_count(split[i].text, split[i].quoted, directories); },
+      [&](std::vector<std::string>& list, std::size_t i) {
+        add_argument(list, split[i].text, split[i].quoted, directories);
+      });
 }
 
-std::vector<std::string> expand_arguments(const std::string& first_slot,
-                                                         std::span<char* const> shell_arguments,
-                                                         TableFileIndex* directories) {
-  return build_list(first_slot, shell_arguments.size(), [&](std::vector<std::string>& list, std::size_t i) {
-    add_argument(list, shell_arguments[i], false, directories);
-  });
+std::vector<std::string> expand_arguments(const std::string& first_slot, std::span<char* const> shell_arguments,
+                                          TableFileIndex* directories) {
+  return build_list(
+      first_slot, shell_arguments.size(),
+      [&](std::size_t i) { return entry_count(shell_arguments[i], false, directories); },
+      [&](std::vector<std::string>& list, std::size_t i) {
+        add_argument(list, shell_arguments[i], false, directories);
+      });
 }
