@@ -115,16 +115,22 @@ bool printable_key(int byte) { return byte >= 0x20 && byte != 0x7F; }
 int read_key(bool echo) {
   flush_out_buffer();
   if (input.begin == input.end && input_is_console()) {
-    // One key without Enter: 01h shows it, 08h does not. Ctrl-C there is
-    // DOS's own business. An arrow or function key comes as 0 and a second
-    // code, which belongs to the same key and is taken at once, unshown.
+    // One key without Enter: 01h shows it as DOS shows keys, 08h does not;
+    // Ctrl-C there is DOS's own business. An arrow or function key comes as
+    // 0 and a second code, which belongs to the same key and is taken at
+    // once with 08h, so that nothing of it is shown or left for the next
+    // question.
     const int first = static_cast<int>(dos::call({.ax = echo ? 0x0100u : 0x0800u}).ax & 0xFF);
     if (first == 0) dos::call({.ax = 0x0800});
     return first;
   }
+  // From a file a key is the next byte, shown as the other hosts show it.
   const int key = next_input_byte();
   if (key == end_of_input) return end_of_input;
-  if (echo && printable_key(key)) write_out(std::string_view(reinterpret_cast<const char*>(&input.data[input.begin - 1]), 1));
+  if (echo && printable_key(key)) {
+    const char shown = static_cast<char>(key);
+    write_out(std::string_view(&shown, 1));
+  }
   return key;
 }
 
