@@ -39,8 +39,6 @@ set(CMAKE_CXX_FLAGS_INIT "${dos_target} -ffreestanding -fno-pic -fno-exceptions 
 -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
 -ffunction-sections -fdata-sections -D_GNU_SOURCE -nostdinc++ ${dos_includes} \
 -include ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/prelude.h")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os -DNDEBUG")
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os -DNDEBUG")
 
 # ld.lld lays the executable out from the linker script; llvm-objcopy then
 # writes the bytes of the file (see CMakeLists.txt).

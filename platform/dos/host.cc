@@ -28,7 +28,7 @@ int console_state(int& state, int handle, unsigned console_bit) {
 // line feed. Standard output is gathered here and written with 40h when the
 // buffer is full, after every write when it is the console, and before every
 // wait for input.
-char out_buffer[512];
+char out_buffer[128];
 std::size_t out_used = 0;
 int out_is_console = -1;
 int out_error = 0;  // the first failed write; nothing more is written after it
