@@ -101,15 +101,15 @@ void start_heap() {
   heap_first->size = static_cast<std::uint16_t>(end - start);
 }
 
-// First fit: the lowest free block that holds `bytes`, split when the rest
-// can hold a block of its own. Null when none does.
-void* take_block(std::size_t bytes) {
+// First fit: the lowest free block that holds `bytes` and `spare` bytes
+// more, split when the rest can hold a block of its own. Null when none does.
+void* take_block(std::size_t bytes, std::size_t spare = 0) {
   if (heap_first == nullptr) start_heap();
   const std::size_t room = reinterpret_cast<char*>(heap_limit) - reinterpret_cast<char*>(heap_first);
-  if (bytes > room) return nullptr;
+  if (bytes > room || spare > room - bytes) return nullptr;
   const std::size_t wanted = (bytes + header_bytes + 3) & ~std::size_t{3};
   for (Block* b = heap_first; b != heap_limit; b = next_block(b)) {
-    if ((b->size & in_use) != 0 || b->size < wanted) continue;
+    if ((b->size & in_use) != 0 || b->size < wanted + spare) continue;
     const std::size_t size = b->size;
     if (size - wanted >= 2 * header_bytes) {
       set_size(b, wanted, true);
@@ -195,8 +195,18 @@ void __throw_bad_function_call() { program_fault("bad function call"); }
 
 void* operator new(std::size_t bytes) { return take_or_end(bytes); }
 void* operator new[](std::size_t bytes) { return take_or_end(bytes); }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return take_block(bytes); }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return take_block(bytes); }
+// The program asks with the nothrow form whether it may take a large room
+// (a table's field descriptors) and goes on without it when not. The answer
+// is yes only while the heap keeps `kept_for_the_run` bytes beside it, so
+// that the small allocations of the rest of the run (names, messages, the
+// module's last lines) still find room: a refusal there would end the run
+// with the module cut short.
+constexpr std::size_t kept_for_the_run = 512;
+
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return take_block(bytes, kept_for_the_run); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+  return take_block(bytes, kept_for_the_run);
+}
 void operator delete(void* p) noexcept { give_back(p); }
 void operator delete[](void* p) noexcept { give_back(p); }
 void operator delete(void* p, std::size_t) noexcept { give_back(p); }

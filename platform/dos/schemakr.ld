@@ -7,7 +7,7 @@
 OUTPUT_FORMAT(elf32-i386)
 ENTRY(schemakr_start)
 
-stack_bytes = 6528;  /* the driver keeps 4 KiB of a table on the stack; 5.3 KiB were seen in use */
+stack_bytes = 6144;  /* 5.3 KiB were seen in use: the driver keeps 4 KiB of a table there */
 segment_bytes = 65536;
 
 SECTIONS
