@@ -127,9 +127,8 @@ inline int close_handle(int handle) {
   return r.carry ? static_cast<int>(r.ax) : 0;
 }
 
-/// DOS's error codes that the host reports itself.
-constexpr int error_access_denied = 5;
-constexpr int error_write_fault = 29;
-constexpr int error_disk_full = 39;  // the code later versions give; 2.x-5.x report a short write
+/// The error code the host gives a short write, which is how DOS reports a
+/// full disk (the code is the one later versions use for it).
+constexpr int error_disk_full = 39;
 
 }  // namespace dos

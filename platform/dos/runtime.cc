@@ -141,7 +141,7 @@ void give_back(void* p) {
 std::new_handler installed_handler = nullptr;
 
 [[noreturn]] void program_fault(std::string_view what) {
-  write_error_handle("\r\nSCHEMAKR: ");
+  write_error_handle("SCHEMAKR: ");
   write_error_handle(what);
   write_error_handle("\r\n");
   end_process(255);
@@ -158,16 +158,6 @@ void* take_or_end(std::size_t bytes) {
 }
 
 }  // namespace
-
-/// Bytes of the largest block the heap could give now, for the figures of
-/// the memory the run has.
-std::size_t largest_free_block() {
-  if (heap_first == nullptr) start_heap();
-  std::size_t largest = 0;
-  for (Block* b = heap_first; b != heap_limit; b = next_block(b))
-    if ((b->size & in_use) == 0 && b->size - header_bytes > largest) largest = b->size - header_bytes;
-  return largest;
-}
 
 namespace std {
 
