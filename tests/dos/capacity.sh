@@ -79,9 +79,16 @@ for ((k = 1; k <= 12; k++)); do
     if [ ${#tail} -le 126 ]; then add_run T "$tail" $((k * 1000 + h * 100)); fi
   done
 done
-for fields in 1024 1100 1200 1300 1400 1500 1600 1700 1800 1900 2000 2046; do
+for fields in 1024 1030 1040 1050 1060 1070 1080 1090 1100 1200 1400 1600 1800 2000 2046; do
   table $fields >"$drive/W/W$fields.DBF"
-  add_run W "W$fields" "a table of $fields fields"
+  add_run W "W$fields" "a table of $fields fields:"
+done
+# The usage screen's own form: the names behind a directory prefix (17
+# characters for C:\CLIPPER\W1000\).
+for count in 400 500 600 700 800 900 1000; do
+  mkdir -p "$drive/CLIPPER/W$count"
+  for ((i = 0; i < count; i++)); do cp "$drive/T/T0000.DBF" "$drive/CLIPPER/W$count/$(printf 'T%04d' $i).DBF"; done
+  add_run T "C:\\CLIPPER\\W$count\\*.DBF" "$count names behind C:\\CLIPPER\\W$count\\:"
 done
 first=${#runs[@]}
 session
@@ -89,7 +96,7 @@ most=0
 for ((n = 0; n < first; n++)); do
   result $n
   case ${runs[n]} in
-    a*) echo "${runs[n]}: status $status${message:+, $message}" ;;
+    a* | *:) echo "${runs[n]%:} status $status${message:+, $message}" ;;
     *) echo "${runs[n]} names: status $status${message:+, $message}"
        [ "$status" = 0 ] && [ "${runs[n]}" -gt $most ] && most=${runs[n]} ;;
   esac
