@@ -10,8 +10,8 @@ dos_program=$(realpath "$1")
 build_dir=$(realpath -m "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$build_dir"
-clang --target=i386-none-elf -m16 -c "$here/run.S" -o "$build_dir/run.o"
-ld.lld --oformat=binary -Ttext=0x100 -e _start "$build_dir/run.o" -o "$build_dir/RUN.COM"
+"$(command -v clang || command -v clang-14)" --target=i386-none-elf -m16 -c "$here/run.S" -o "$build_dir/run.o"
+"$(command -v ld.lld || command -v ld.lld-14)" --oformat=binary -Ttext=0x100 -e _start "$build_dir/run.o" -o "$build_dir/RUN.COM"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/schemakr-capacity-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -27,8 +27,10 @@ command -v mformat >/dev/null || { echo "note: no mtools; skipped"; exit 77; }
 
 # The runner, a .COM at 100h.
 mkdir -p "$build_dir"
-clang --target=i386-none-elf -m16 -c "$here/run.S" -o "$build_dir/run.o" &&
-  ld.lld --oformat=binary -Ttext=0x100 -e _start "$build_dir/run.o" -o "$build_dir/RUN.COM" ||
+cc=$(command -v clang || command -v clang-14)
+lld=$(command -v ld.lld || command -v ld.lld-14)
+"$cc" --target=i386-none-elf -m16 -c "$here/run.S" -o "$build_dir/run.o" &&
+  "$lld" --oformat=binary -Ttext=0x100 -e _start "$build_dir/run.o" -o "$build_dir/RUN.COM" ||
   { echo "FAIL: RUN.COM could not be built"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/schemakr-dos-XXXXXX")
@@ -65,7 +67,8 @@ table_bytes() {  # FIRST COUNT
 }
 
 # KIND: a field name (a one-field table), =short (a header cut short),
-# =trunc (two fields announced, one there), =version (not dBASE III), =Nf
+# =trunc (two fields announced, one there), =version (not dBASE III),
+# =zero (a header length of 0), =Nf
 # (N fields), =example (the example table of that name).
 make_table() {  # PATH KIND
   local path=$1 kind=$2 proto=$work/proto/$2
@@ -76,6 +79,7 @@ make_table() {  # PATH KIND
       =short) printf '\003\132\007\004\000\000\000\000\101\000' >"$proto" ;;
       =trunc) table_bytes T 2 | head -c 64 >"$proto" ;;
       =version) { printf '\004'; table_bytes V 1 | tail -c +2; } >"$proto" ;;
+      =zero) { table_bytes Z 1 | head -c 8; printf '\000\000'; table_bytes Z 1 | tail -c +11; } >"$proto" ;;
       =*f) table_bytes F0 "${kind:1:-1}" >"$proto" ;;
       *) table_bytes "$kind" 1 >"$proto" ;;
     esac
@@ -129,14 +133,16 @@ module_tables() {
 
 # ---- the table of cases ----------------------------------------------------------------
 # dos_case ID TAIL TABLES INPUT STATUS OUT ERRORS BLOCKS ARGS
-#   TAIL    the command tail behind the program's name (at most 126 bytes)
+#   TAIL    the command tail behind the program's name (at most 126 bytes;
+#           @NUL@ stands for a zero byte)
 #   TABLES  what the case's folder (the current directory) holds, see
 #           make_tables; a path from \ lies on C:'s root
 #   INPUT   standard input, printf %b text (a file; never the console)
 #   STATUS  the exit status
 #   OUT     standard output, printf %b text; @plain for the usual run's,
 #           @usage for the usage screen, @echo for a run with the screen copy
-#   ERRORS  the lines on standard error ("|" list)
+#   ERRORS  the lines on standard error ("|" list); @starts:TEXT for one line
+#           that begins with TEXT (a reason in DOS's words follows)
 #   BLOCKS  the table names of the module's blocks; - for no module
 #   ARGS    the arguments (after expansion) the Linux build gets for the same
 #           module; - for no comparison
@@ -163,7 +169,7 @@ dos_case() {
   post_of[n]=${post:-} left_of[n]=${left:-0}
   mkdir -p "$folder"
   make_tables "$folder" / "$tables"
-  [ ${#tail} -le 126 ] || fail "a tail of ${#tail} bytes cannot be given"
+  [ ${#tail} -le 126 ] || [[ $tail == *@NUL@* ]] || fail "a tail of ${#tail} bytes cannot be given"
 
   # The control file for RUN.COM.
   local keys_bytes=() key count=0
@@ -185,8 +191,9 @@ dos_case() {
     printf '\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0C:\\SCHEMAKR.EXE\0' "$name" "$name" "$name"
     [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
     printf '\0'
-    printf "\\$(printf %03o ${#tail})"
-    printf '%s' "$tail"
+    local raw=${tail//@NUL@/X}
+    printf "\\$(printf %03o ${#raw})"
+    printf '%s' "$tail" | sed 's/@NUL@/\x00/g' | head -c ${#raw}
     printf "\\$(printf %03o $count)"
     for key in "${keys_bytes[@]}"; do printf "$key"; done
   } >"$drive/R/$name.RUN"
@@ -251,6 +258,8 @@ dos_case backslash-quote 'a\"b' '' "$OK_RUN" 0 @plain '|Unable to open a"b.dbf' 
 dos_case two-backslashes-quote 'a\\"b c"' '' "$OK_RUN" 0 @plain '|Unable to open a\b c.dbf' '' '|a\b c'
 dos_case three-backslashes-quote 'a\\\"b' '' "$OK_RUN" 0 @plain '|Unable to open a\"b.dbf' '' '|a\"b'
 dos_case one-backslash 'a\b' '|A\B.DBF:AB' "$OK_RUN" 0 @plain '' '|b.dbf' '|a\b'
+dos_case two-backslashes 'a\\b' '' "$OK_RUN" 0 @plain '|Unable to open a\\b.dbf' '' '|a\\b'
+dos_case zero-byte-ends-the-tail 'A@NUL@ B' '|A.DBF:A|B.DBF:B' "$OK_RUN" 0 @plain '' '|A.dbf' '|A'
 dos_case quoted-backslash-quote '"a\"b"' '' "$OK_RUN" 0 @plain '|Unable to open a"b.dbf' '' '|a"b'
 # The longest tail DOS holds: its last byte is read too.
 tail126="$(printf 'A.DBF %.0s' {1..20})ABCDEF"
@@ -321,6 +330,10 @@ dos_case echo-Y-examples 'CUSTOMER.DBF ORDERS.DBF' "$ex" 'OUT.PRG\r\nY' 0 @echo 
   '|CUSTOMER.dbf|ORDERS.dbf' '|CUSTOMER.DBF|ORDERS.DBF'
 dos_case echo-other-key 'A' '|A.DBF:A' 'OUT.PRG\r\nx' 0 @plain '' '|A.dbf' '|A'
 dos_case input-ends-at-name 'A' '|A.DBF:A' '' 1 "$prompt\\r\\nNo output file name given: the input has ended.\\r\\n" '' - -
+module=NEW.PRG post='cmp -s OUT.PRG ../../proto/OLD' \
+  dos_case input-ends-at-overwrite 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\n' 1 \
+  "$prompt$exists\\r\\n$prompt\\r\\nNo output file name given: the input has ended.\\r\\n" '' - -
+dos_case input-ends-at-echo 'A' '|A.DBF:A' 'OUT.PRG\r\n' 0 @plain '' '|A.dbf' '|A'
 dos_case input-ends-in-name 'A' '|A.DBF:A' 'OUT.PRG' 0 @plain '' '|A.dbf' '|A'
 module='\PRG\MAKEDB.PRG' linux_module='C:\PRG\MAKEDB.PRG' \
   dos_case program-name 'A' '|A.DBF:A|\PRG\X:X' 'C:\\PRG\\MAKEDB.PRG\r\nn' 0 @plain '' '|A.dbf' '|A'
@@ -329,10 +342,10 @@ post='[ "$(ls)" = A.DBF ]' \
   "$prompt\\aERROR opening output file NODIR\\\\X.PRG.\\r\\n" '' - -
 
 # Tables that cannot be read: their message, and the run goes on.
-bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|Z.DBF:Z'
-dos_case unreadable-tables 'A MISSING SHORT TRUNC VER Z' "$bad" "$OK_RUN" 0 @plain \
-  '|Unable to open MISSING.dbf|Unable to read Dbase header record|Unable to read field description|VER.dbf is not a Dbase III file' \
-  '|A.dbf|Z.dbf' '|A|MISSING|SHORT|TRUNC|VER|Z'
+bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|ZERO.DBF:=zero|Z.DBF:Z'
+dos_case unreadable-tables 'A MISSING SHORT TRUNC VER ZERO Z' "$bad" "$OK_RUN" 0 @plain \
+  '|Unable to open MISSING.dbf|Unable to read Dbase header record|Unable to read field description|VER.dbf is not a Dbase III file|ZERO.dbf has a header length of 0' \
+  '|A.dbf|Z.dbf' '|A|MISSING|SHORT|TRUNC|VER|ZERO|Z'
 
 # DOS's path limit: 63 characters for a table path and for the output name.
 name59=$(printf 'B%.0s' {1..59})
@@ -377,6 +390,12 @@ post='[ "$(ls | wc -l)" = 1000 ]' \
 dos_case examples '*.DBF' '|CUSTOMER.DBF:=example|ITEMS.DBF:=example|ORDERS.DBF:=example' "$OK_RUN" 0 @plain '' \
   '|CUSTOMER.dbf|ITEMS.dbf|ORDERS.dbf' '|CUSTOMER.DBF|ITEMS.DBF|ORDERS.DBF'
 
+# Last, as it fills the floppy: a module larger than the disk. The run goes
+# on to its end, says why on standard error, and ends with status 1 without
+# "SCHEMAKR Done!".
+module='-' dos_case disk-full '*.DBF' '|@many:1000:=20f' 'D:\\BIG.PRG\r\nn' 1 \
+  "${prompt}Display Output to Screen? n\\r\\n" '@starts:Unable to write output file D:\BIG.PRG: ' - -
+
 # ---- one DOSBox session -------------------------------------------------------------
 batch+=$'exit\r\n'
 printf '%s' "$batch" >"$drive/ALL.BAT"
@@ -415,10 +434,17 @@ for n in $(seq 1 $n_cases); do
   esac
   cmp -s "$result.WANT" "$result.OUT" ||
     fail "standard output: $(od -c "$result.OUT" | head -8), expected $(od -c "$result.WANT" | head -8)"
-  split_list "${want_err[n]}"
-  (( ${#items[@]} )) && printf '%s\r\n' "${items[@]}" >"$result.WERR" || : >"$result.WERR"
-  cmp -s "$result.WERR" "$result.ERR" ||
-    fail "standard error: $(od -c "$result.ERR" | head -8), expected $(od -c "$result.WERR" | head -8)"
+  if [[ ${want_err[n]} == @starts:* ]]; then
+    start=${want_err[n]#@starts:}
+    [ "$(wc -l <"$result.ERR")" = 1 ] && [ "$(head -c ${#start} "$result.ERR")" = "$start" ] &&
+      [ "$(tail -c 2 "$result.ERR" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+      fail "standard error: $(od -c "$result.ERR" | head -8), expected one line beginning with $start"
+  else
+    split_list "${want_err[n]}"
+    (( ${#items[@]} )) && printf '%s\r\n' "${items[@]}" >"$result.WERR" || : >"$result.WERR"
+    cmp -s "$result.WERR" "$result.ERR" ||
+      fail "standard error: $(od -c "$result.ERR" | head -8), expected $(od -c "$result.WERR" | head -8)"
+  fi
 
   if [ "${want_blocks[n]}" = - ]; then
     [ ! -e "$module" ] || fail "a module was written"
