@@ -213,8 +213,8 @@ dos_case() {
     split_list "$9"
     local li
     if [ -n "${linux_input+set}" ]; then li=$linux_input
-    elif [ -n "${keys:-}" ]; then li=$(keys_text "$keys")
-    else li=$(printf '%b' "$input" | tr -d '\r'); fi
+    elif [ -n "${keys:-}" ]; then li=$(keys_text "$keys"; echo x) li=${li%x}
+    else li=$(printf '%b' "$input" | tr -d '\r'; echo x) li=${li%x}; fi
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
