@@ -146,7 +146,8 @@ module_tables() {
 #   BLOCKS  the table names of the module's blocks; - for no module
 #   ARGS    the arguments (after expansion) the Linux build gets for the same
 #           module; - for no comparison
-# Optional, set before the call: ver (the DOS version, "2 11"), keys (typed
+# Optional, set before the call: ver (the DOS version, "2 11"), program (the
+# program RUN.COM starts, C:\SCHEMAKR.EXE), keys (typed
 # at the console instead of INPUT: "|" list of a character, CR, or x3B for
 # an extended key's scan code), module (the module's name, OUT.PRG; from a
 # backslash a path on C:'s root), linux_input, linux_tables, linux_module
@@ -188,7 +189,7 @@ dos_case() {
   fi
   {
     [ -n "${keys:-}" ] || printf 'C:\\R\\%s.IN' "$name"
-    printf '\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0C:\\SCHEMAKR.EXE\0' "$name" "$name" "$name"
+    printf '\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
     [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
     printf '\0'
     local raw=${tail//@NUL@/X}
@@ -218,7 +219,7 @@ dos_case() {
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
-  unset ver keys module linux_input linux_tables linux_module post left screen
+  unset ver keys program module linux_input linux_tables linux_module post left screen
 }
 
 # What typed keys are as bytes on a Linux standard input.
@@ -361,6 +362,10 @@ linux_input=$'OUT.PRG\nn' dos_case output-name-of-64 'A' '|A.DBF:A' "$long_name"
 # screen, not on standard output: the typed name and the Y appear there.
 keys='|O|U|T|.|P|R|G|CR|Y|n' post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' screen='|OUT.PRG|Y' \
   dos_case console-keys 'CUSTOMER.DBF ORDERS.DBF' "$ex|OUT.PRG:OLD" '' 0 \
+  "$prompt$exists\\r\\n$screen_n" '' '|CUSTOMER.dbf|ORDERS.dbf' '|CUSTOMER.DBF|ORDERS.DBF'
+# The same typed at COMMAND.COM's command line.
+program='Z:\COMMAND.COM' keys='|O|U|T|.|P|R|G|CR|Y|n' post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' screen='|OUT.PRG|Y' \
+  dos_case console-keys-command-com '/C C:\SCHEMAKR CUSTOMER.DBF ORDERS.DBF' "$ex|OUT.PRG:OLD" '' 0 \
   "$prompt$exists\\r\\n$screen_n" '' '|CUSTOMER.dbf|ORDERS.dbf' '|CUSTOMER.DBF|ORDERS.DBF'
 # An extended key (F1: code 0, scan code 3Bh, a ';' if it were read as a key)
 # at the overwrite question means no, and nothing of it is left for the name.
