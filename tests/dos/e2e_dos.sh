@@ -387,8 +387,9 @@ dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf
 dos_case fields-2046 'W A' '|W.DBF:=2046f|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to allocate memory for fields' \
   '|A.dbf' '|NOT-THERE|A'
 # An argument list that does not fit: R6008, straight to handle 2.
-post='[ "$(ls | wc -l)" = 1000 ]' \
-  dos_case r6008 "$(printf '*.DBF %.0s' {1..20})" '|@many:1000:=1f' "$OK_RUN" 255 '' \
+# An existing module stays as it was.
+post='[ "$(ls | wc -l)" = 1001 ] && cmp -s OUT.PRG ../../proto/OLD' module=- \
+  dos_case r6008 "$(printf '*.DBF %.0s' {1..20})" '|@many:1000:=1f|OUT.PRG:OLD' "$OK_RUN" 255 '' \
   '||run-time error R6008|- not enough space for arguments' - -
 
 # ---- the examples ---------------------------------------------------------------------
