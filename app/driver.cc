@@ -1,6 +1,5 @@
 #include "app/driver.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "app/table_path.h"
@@ -58,8 +57,14 @@ int end_run(const Host& host, int status, bool screen_is_module = false) {
 }  // namespace
 
 std::string format_date(const Date& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month % 100, date.day % 100, date.year % 100);
+  // MM/DD/YY, each part two digits.
+  std::string text = "00/00/00";
+  const int parts[] = {date.month, date.day, date.year};
+  for (int i = 0; i < 3; ++i) {
+    const int value = (parts[i] % 100 + 100) % 100;
+    text[3 * i] = static_cast<char>('0' + value / 10);
+    text[3 * i + 1] = static_cast<char>('0' + value % 10);
+  }
   return text;
 }
 

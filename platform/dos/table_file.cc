@@ -1,0 +1,33 @@
+// Table files on DOS. The file system folds case itself, so the name is
+// opened as given and no directory is read for a lookup.
+#include "platform/table_file.h"
+
+#include "platform/dos/dos.h"
+
+int open_table_file(const std::string& path, TableFileIndex&) {
+  int error;
+  // A directory cannot be opened, which counts as "cannot open".
+  return dos::open_handle(path.c_str(), 0, error);
+}
+
+TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {
+  // A character device (CON, NUL, AUX) would wait for input or give none;
+  // only a file holds a table.
+  unsigned info;
+  if (!dos::device_information(fd, info) || (info & dos::is_device) != 0) return TableRead{0, true, false};
+  std::size_t done = 0;
+  while (done < wanted) {
+    int error;
+    std::size_t asked = room - done;
+    if (asked > 0xFE00) asked = 0xFE00;
+    const long got = dos::read_handle(fd, data + done, asked, error);
+    if (got < 0) return TableRead{0, true, false};
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return TableRead{done, false, false};
+}
+
+void close_table_file(int fd) {
+  if (fd >= 0) dos::close_handle(fd);
+}

@@ -1,0 +1,493 @@
+#!/usr/bin/env bash
+# SCHEMAKR.EXE in DOSBox: one DOSBox session runs every case of the table
+# below from one batch file, each through RUN.COM (built here from run.S),
+# which puts standard input, output and error on files of their own (or
+# leaves the input on the console and types keys into the BIOS keyboard
+# buffer) and writes the return code to a file. Then each case's standard
+# output, standard error, status and module are compared with what is
+# expected: the modules with what the Linux build writes for the same tables,
+# arguments and answers, the texts exactly.
+#
+# Usage: e2e_dos.sh DOS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR BUILD_DIR
+# Skipped (status 77) without dosbox, mtools or the Linux build. With KEEP_WORK
+# set the DOS drive and the Linux runs stay in TMPDIR for a look.
+set -uo pipefail
+
+absolute() { [[ $1 == /* ]] && echo "$1" || echo "$PWD/$1"; }
+dos_program=$(absolute "$1")
+linux_program=$(absolute "$2")
+examples=$(absolute "$3")
+build_dir=$(absolute "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+
+command -v dosbox >/dev/null || { echo "note: no dosbox; skipped"; exit 77; }
+command -v mformat >/dev/null || { echo "note: no mtools; skipped"; exit 77; }
+[ -x "$linux_program" ] || { echo "note: no Linux build at $linux_program; skipped"; exit 77; }
+[ -f "$dos_program" ] || { echo "FAIL: no DOS program at $dos_program"; exit 1; }
+
+# The runner, a .COM at 100h.
+mkdir -p "$build_dir"
+cc=$(command -v clang || command -v clang-14)
+lld=$(command -v ld.lld || command -v ld.lld-14)
+"$cc" --target=i386-none-elf -m16 -c "$here/run.S" -o "$build_dir/run.o" &&
+  "$lld" --oformat=binary -Ttext=0x100 -e _start "$build_dir/run.o" -o "$build_dir/RUN.COM" ||
+  { echo "FAIL: RUN.COM could not be built"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/schemakr-dos-XXXXXX")
+trap '[ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
+drive=$work/c              # C: in DOSBox
+mkdir -p "$drive/R" "$work/linux" "$work/proto"
+cp "$dos_program" "$drive/SCHEMAKR.EXE"
+cp "$build_dir/RUN.COM" "$drive/RUN.COM"
+
+failures=0
+fail() {
+  echo "FAIL [$case_id]: $*"
+  failures=$((failures + 1))
+}
+
+# ---- tables -----------------------------------------------------------------------
+# A table of COUNT character fields F0, F1, ... whose first field is named
+# FIRST (which tells the tables apart in a module); made once, then copied.
+table_bytes() {  # FIRST COUNT
+  local first=$1 count=$2 length=$((32 + 32 * $2 + 1)) i name
+  printf '\003\132\007\004\000\000\000\000'
+  printf "\\$(printf %03o $((length % 256)))\\$(printf %03o $((length / 256)))"
+  printf '\013\000'
+  head -c 20 /dev/zero
+  for ((i = 0; i < count; i++)); do
+    name=$first
+    [ "$i" -gt 0 ] && name=F$i
+    printf '%s' "$name"
+    head -c $((11 - ${#name})) /dev/zero
+    printf 'C\000\000\000\000\012\000'
+    head -c 14 /dev/zero
+  done
+  printf '\r\032'
+}
+
+# KIND: a field name (a one-field table), =short (a header cut short),
+# =trunc (two fields announced, one there), =version (not dBASE III),
+# =zero (a header length of 0), =Nf
+# (N fields), =example (the example table of that name).
+make_table() {  # PATH KIND
+  local path=$1 kind=$2 proto=$work/proto/$2
+  mkdir -p "$(dirname "$path")"
+  [ "$kind" = =example ] && proto=$examples/${path##*/}
+  if [ ! -f "$proto" ]; then
+    case $kind in
+      =short) printf '\003\132\007\004\000\000\000\000\101\000' >"$proto" ;;
+      =trunc) table_bytes T 2 | head -c 64 >"$proto" ;;
+      =version) { printf '\004'; table_bytes V 1 | tail -c +2; } >"$proto" ;;
+      =zero) { table_bytes Z 1 | head -c 8; printf '\000\000'; table_bytes Z 1 | tail -c +11; } >"$proto" ;;
+      =*f) table_bytes F0 "${kind:1:-1}" >"$proto" ;;
+      *) table_bytes "$kind" 1 >"$proto" ;;
+    esac
+  fi
+  cp "$proto" "$path"
+}
+
+# The text between '|' marks: "|a|b" is a and b, "|" one empty text, "" none.
+split_list() {
+  items=()
+  local rest=$1
+  while [ -n "$rest" ]; do
+    rest=${rest#|}
+    items+=("${rest%%|*}")
+    [[ $rest == *"|"* ]] && rest="|${rest#*|}" || rest=
+  done
+}
+
+# TABLES ("|" list) under ROOT: PATH:KIND, @dir:PATH for a directory, and
+# @many:N:KIND for T0000.DBF ... With SEP "/" a backslash separates (the DOS
+# side, where a path from a backslash lies on C:'s root); with SEP "\" it is
+# part of the name (the Linux side, where the program opens the path as DOS
+# would have been given it).
+make_tables() {  # ROOT SEP TABLES
+  local root=$1 sep=$2 entry path n i
+  split_list "$3"
+  for entry in "${items[@]}"; do
+    case $entry in
+      @dir:*)
+        path=${entry#@dir:}
+        [ "$sep" = / ] && path=${path//\\//}
+        mkdir -p "$root/$path" ;;
+      @many:*)
+        n=${entry#@many:}; n=${n%%:*}
+        make_table "$root/T0000.DBF" "${entry##*:}"
+        for ((i = 1; i < n; i++)); do cp "$root/T0000.DBF" "$root/$(printf 'T%04d.DBF' $i)"; done ;;
+      *)
+        path=${entry%:*}
+        if [ "$sep" = / ]; then
+          path=${path//\\//}
+          [[ $path == /* ]] && { make_table "$drive$path" "${entry##*:}"; continue; }
+        fi
+        make_table "$root/$path" "${entry##*:}" ;;
+    esac
+  done
+}
+
+module_tables() {
+  sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$1"
+}
+
+# ---- the table of cases ----------------------------------------------------------------
+# dos_case ID TAIL TABLES INPUT STATUS OUT ERRORS BLOCKS ARGS
+#   TAIL    the command tail behind the program's name (at most 126 bytes;
+#           @NUL@ stands for a zero byte)
+#   TABLES  what the case's folder (the current directory) holds, see
+#           make_tables; a path from \ lies on C:'s root
+#   INPUT   standard input, printf %b text (a file; never the console)
+#   STATUS  the exit status
+#   OUT     standard output, printf %b text; @plain for the usual run's,
+#           @usage for the usage screen, @echo for a run with the screen copy
+#   ERRORS  the lines on standard error ("|" list); @starts:TEXT for one line
+#           that begins with TEXT (a reason in DOS's words follows)
+#   BLOCKS  the table names of the module's blocks; - for no module
+#   ARGS    the arguments (after expansion) the Linux build gets for the same
+#           module; - for no comparison
+# Optional, set before the call: ver (the DOS version, "2 11"), program (the
+# program RUN.COM starts, C:\SCHEMAKR.EXE), keys (typed
+# at the console instead of INPUT: "|" list of a character, CR, or x3B for
+# an extended key's scan code), module (the module's name, OUT.PRG; from a
+# backslash a path on C:'s root), linux_input, linux_tables, linux_module
+# (the module's name on the Linux side), screen (with keys: the rows of the
+# text screen, cleared before the run, that are not blank; "|" list), post
+# (a command run in the case's folder after the run, failing the case when
+# it fails), left (keys left over, 0).
+n_cases=0
+batch=$'@echo off\r\n'
+dos_case() {
+  case_id=$1
+  local tail=$2 tables=$3 input=$4 n=$((n_cases + 1))
+  local name folder
+  name=$(printf 'C%03d' $n)
+  folder=$drive/$name
+  n_cases=$n
+  ids[n]=$1 want_status[n]=$5 want_out[n]=$6 want_err[n]=$7 want_blocks[n]=$8
+  module_of[n]=${module:-OUT.PRG} screen_of[n]=${screen:-}
+  [[ ${module_of[n]} == \\* ]] && module_of[n]=../${module_of[n]//\\//}
+  post_of[n]=${post:-} left_of[n]=${left:-0}
+  mkdir -p "$folder"
+  make_tables "$folder" / "$tables"
+  [ ${#tail} -le 126 ] || [[ $tail == *@NUL@* ]] || fail "a tail of ${#tail} bytes cannot be given"
+
+  # The control file for RUN.COM.
+  local keys_bytes=() key count=0
+  if [ -n "${keys:-}" ]; then
+    split_list "$keys"
+    for key in "${items[@]}"; do
+      case $key in
+        CR) keys_bytes+=('\r\034') ;;
+        x*) keys_bytes+=("\\000\\$(printf %03o $((16#${key#x})))") ;;
+        *) keys_bytes+=("$(printf '%s' "$key" | sed 's/\\/\\\\/g')\\000") ;;
+      esac
+      count=$((count + 1))
+    done
+  else
+    printf '%b' "$input" >"$drive/R/$name.IN"
+  fi
+  {
+    [ -n "${keys:-}" ] || printf 'C:\\R\\%s.IN' "$name"
+    printf '\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
+    [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
+    printf '\0'
+    local raw=${tail//@NUL@/X}
+    printf "\\$(printf %03o ${#raw})"
+    printf '%s' "$tail" | sed 's/@NUL@/\x00/g' | head -c ${#raw}
+    printf "\\$(printf %03o $count)"
+    for key in "${keys_bytes[@]}"; do printf "$key"; done
+  } >"$drive/R/$name.RUN"
+  [ $count -le 15 ] || fail "more than 15 keys"
+
+  batch+="CD \\$name"$'\r\n'
+  [ -n "${ver:-}" ] && batch+="ver set $ver"$'\r\n'
+  batch+="C:\\RUN.COM C:\\R\\$name.RUN"$'\r\n'
+  [ -n "${ver:-}" ] && batch+=$'ver set 5 0\r\n'
+
+  # The Linux build's module for the same tables and answers.
+  linux_of[n]=-
+  if [ "$9" != - ]; then
+    local dir=$work/linux/$name
+    mkdir -p "$dir"
+    make_tables "$dir" '\' "${linux_tables:-$tables}"
+    split_list "$9"
+    local li
+    if [ -n "${linux_input+set}" ]; then li=$linux_input
+    elif [ -n "${keys:-}" ]; then li=$(keys_text "$keys"; echo x) li=${li%x}
+    else li=$(printf '%b' "$input" | tr -d '\r'; echo x) li=${li%x}; fi
+    (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
+    linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
+  fi
+  unset ver keys program module linux_input linux_tables linux_module post left screen
+}
+
+# What typed keys are as bytes on a Linux standard input.
+keys_text() {
+  split_list "$1"
+  local key
+  for key in "${items[@]}"; do
+    case $key in CR) printf '\n' ;; x*) ;; *) printf '%s' "$key" ;; esac
+  done
+}
+
+OK_RUN='OUT.PRG\r\nn'
+
+# ---- the DOS version ------------------------------------------------------------
+# Below 2.0 the program ends at once: nothing shown, nothing made.
+ver='1 0' post='[ "$(ls)" = A.DBF ]' \
+  dos_case version-1.0 'A' '|A.DBF:A' "$OK_RUN" 0 '' '' - -
+# On 2.x slot 0 is "C", read as a table, then the typed tables.
+ver='2 11' dos_case version-2.11 'A' '|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to open C.dbf' '|A.dbf' '|C|A'
+ver='2 11' dos_case version-2.11-no-arguments '' '|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to open C.dbf' '' '|C'
+ver='2 11' dos_case version-2.11-table-c '' '|C.DBF:C' "$OK_RUN" 0 @plain '' '|C.dbf' '|C'
+for v in '3 30' '5 0' '6 22'; do
+  ver=$v dos_case "version-${v/ /.}" 'A' '|A.DBF:A' "$OK_RUN" 0 @plain '' '|A.dbf' '|A'
+  ver=$v post='[ "$(ls)" = A.DBF ]' dos_case "usage-${v/ /.}" '' '|A.DBF:A' "$OK_RUN" 1 @usage '' - -
+done
+
+# ---- the command tail, split by the program's own rules --------------------------------
+# (a name that DOS cannot open shows in its message what arrived)
+dos_case only-blanks $' \t  \t' '' "$OK_RUN" 1 @usage '' - -
+dos_case blanks-and-tab $'  a  b\tc  ' '|A.DBF:A|B.DBF:B|C.DBF:C' "$OK_RUN" 0 @plain '' '|a.dbf|b.dbf|c.dbf' '|a|b|c'
+dos_case quoted-blank '"my file.dbf"' '' "$OK_RUN" 0 @plain '|Unable to open my file.dbf' '' '|my file.dbf'
+dos_case quotes-inside 'ab"c d"e' '' "$OK_RUN" 0 @plain '|Unable to open abc de.dbf' '' '|abc de'
+dos_case quoted-sections-join '"a""b"' '|AB.DBF:AB' "$OK_RUN" 0 @plain '' '|ab.dbf' '|ab'
+dos_case empty-quoted '""' '' "$OK_RUN" 0 @plain '|Unable to open .dbf' '' '|'
+dos_case quote-open-to-end '"abc def' '' "$OK_RUN" 0 @plain '|Unable to open abc def.dbf' '' '|abc def'
+dos_case backslash-quote 'a\"b' '' "$OK_RUN" 0 @plain '|Unable to open a"b.dbf' '' '|a"b'
+dos_case two-backslashes-quote 'a\\"b c"' '' "$OK_RUN" 0 @plain '|Unable to open a\b c.dbf' '' '|a\b c'
+dos_case three-backslashes-quote 'a\\\"b' '' "$OK_RUN" 0 @plain '|Unable to open a\"b.dbf' '' '|a\"b'
+dos_case one-backslash 'a\b' '|A\B.DBF:AB' "$OK_RUN" 0 @plain '' '|b.dbf' '|a\b'
+dos_case two-backslashes 'a\\b' '' "$OK_RUN" 0 @plain '|Unable to open a\\b.dbf' '' '|a\\b'
+dos_case zero-byte-ends-the-tail 'A@NUL@ B' '|A.DBF:A|B.DBF:B' "$OK_RUN" 0 @plain '' '|A.dbf' '|A'
+dos_case quoted-backslash-quote '"a\"b"' '' "$OK_RUN" 0 @plain '|Unable to open a"b.dbf' '' '|a"b'
+# The longest tail DOS holds: its last byte is read too.
+tail126="$(printf 'A.DBF %.0s' {1..20})ABCDEF"
+dos_case tail-of-126-bytes "$tail126" '|A.DBF:A|ABCDEF.DBF:ABCDEF' "$OK_RUN" 0 @plain '' \
+  "$(printf '|A.dbf%.0s' {1..20})|ABCDEF.dbf" "$(printf '|A.DBF%.0s' {1..20})|ABCDEF"
+
+# ---- wildcards, matched by DOS's find first / find next --------------------------------
+sorted='|A-B.DBF:AB1|A.DBF:A|A1.DBF:A1|AB.DBF:AB2|A_1.DBF:A_1|NOTES.TXT:NOTES'
+dos_case sorted-matches '*.DBF' "$sorted" "$OK_RUN" 0 @plain '' \
+  '|A-B.dbf|A.dbf|A1.dbf|AB.dbf|A_1.dbf' '|A-B.DBF|A.DBF|A1.DBF|AB.DBF|A_1.DBF'
+dos_case lower-case-pattern 'a*.dbf' "$sorted" "$OK_RUN" 0 @plain '' \
+  '|A-B.dbf|A.dbf|A1.dbf|AB.dbf|A_1.dbf' '|A-B.DBF|A.DBF|A1.DBF|AB.DBF|A_1.DBF'
+six='|A.DBF:A|CUSTOM.DBF:CUSTOM|CUSTOMER.DBF:CUSTOMER|ORDERS.DBF:ORDERS'
+dos_case six-question-marks '??????.DBF' "$six" "$OK_RUN" 0 @plain '' \
+  '|A.dbf|CUSTOM.dbf|ORDERS.dbf' '|A.DBF|CUSTOM.DBF|ORDERS.DBF'
+dos_case quoted-pattern '"*.DBF"' "$sorted" "$OK_RUN" 0 @plain '|Unable to open *.dbf' '' '|NOT-THERE'
+dos_case empty-quotes-in-pattern '*"".DBF' "$sorted" "$OK_RUN" 0 @plain '|Unable to open *.dbf' '' '|NOT-THERE'
+dos_case no-match 'Q*.XYZ A' "$sorted" "$OK_RUN" 0 @plain '|Unable to open Q*.dbf' '|A.dbf' '|NOT-THERE|A'
+# (DOS's own rule: a ? at the end of the name also matches nothing, so A?
+# matches A as well.)
+dos_case twice-and-literal 'A?.DBF a1.dbf A?.DBF' "$sorted" "$OK_RUN" 0 @plain '' \
+  '|A.dbf|A1.dbf|AB.dbf|a1.dbf|A.dbf|A1.dbf|AB.dbf' '|A.DBF|A1.DBF|AB.DBF|a1.dbf|A.DBF|A1.DBF|AB.DBF'
+sub='|SUB\A.DBF:SUBA|SUB\B.DBF:SUBB|SUB\NOTES:NOTES|@dir:SUB\X.DBF|@dir:EMPTY'
+dos_case subdirectory-prefix 'SUB\*.DBF' "$sub" "$OK_RUN" 0 @plain '|Unable to open SUB\X.dbf' \
+  '|A.dbf|B.dbf' '|SUB\A.DBF|SUB\B.DBF|SUB\X.DBF'
+dos_case prefix-as-typed 'sub\*.dbf' "$sub" "$OK_RUN" 0 @plain '|Unable to open sub\X.dbf' \
+  '|A.dbf|B.dbf' '|sub\A.DBF|sub\B.DBF|sub\X.DBF' 
+dos_case all-names-in-subdirectory 'SUB\*.*' "$sub" "$OK_RUN" 0 @plain \
+  '|Unable to open SUB\NOTES.dbf|Unable to open SUB\X.dbf' '|A.dbf|B.dbf' '|SUB\A.DBF|SUB\B.DBF|SUB\NOTES|SUB\X.DBF'
+dos_case only-dot-entries 'EMPTY\*' "$sub" "$OK_RUN" 0 @plain '|Unable to open EMPTY\*.dbf' '' '|NOT-THERE'
+dos_case wildcard-in-directory 'S*\A.DBF' "$sub" "$OK_RUN" 0 @plain '|Unable to open S*\A.dbf' '' '|NOT-THERE'
+linux_tables=${sorted//|/|C:} dos_case drive-prefix 'C:*.DBF' "$sorted" "$OK_RUN" 0 @plain '' \
+  '|C:A-B.dbf|C:A.dbf|C:A1.dbf|C:AB.dbf|C:A_1.dbf' '|C:A-B.DBF|C:A.DBF|C:A1.DBF|C:AB.DBF|C:A_1.DBF'
+linux_tables='|C:\DATA\CUST.DBF:CUST|C:\DATA\ORD.DBF:ORD' \
+  dos_case drive-and-path-prefix 'C:\DATA\*.DBF' '|\DATA\CUST.DBF:CUST|\DATA\ORD.DBF:ORD' "$OK_RUN" 0 @plain '' \
+  '|CUST.dbf|ORD.dbf' '|C:\DATA\CUST.DBF|C:\DATA\ORD.DBF'
+dos_case colon-not-a-drive 'ABC:*.DBF' "$sorted" "$OK_RUN" 0 @plain '|Unable to open ABC:*.dbf' '' '|NOT-THERE'
+# A FAT floppy (D:) whose root holds a hidden and a system table beside an
+# ordinary one and a directory X.DBF: the pattern leaves the first two out,
+# a name opens them.
+linux_tables='|D:A.DBF:DA|D:H.DBF:DH|D:S.DBF:DS|@dir:D:X.DBF' \
+  dos_case hidden-and-system-left-out 'D:*.DBF D:H D:S' '' "$OK_RUN" 0 @plain \
+  '|Unable to open D:X.dbf' '|D:A.dbf|D:H.dbf|D:S.dbf' '|D:A.DBF|D:X.DBF|D:H|D:S'
+mkdir -p "$work/floppy"
+make_table "$work/floppy/A.DBF" DA
+make_table "$work/floppy/H.DBF" DH
+make_table "$work/floppy/S.DBF" DS
+mformat -C -i "$drive/D.IMG" -f 1440 :: &&
+  mcopy -i "$drive/D.IMG" "$work/floppy/A.DBF" "$work/floppy/H.DBF" "$work/floppy/S.DBF" :: &&
+  mmd -i "$drive/D.IMG" ::X.DBF &&
+  mattrib -i "$drive/D.IMG" +h ::H.DBF && mattrib -i "$drive/D.IMG" +s ::S.DBF ||
+  fail "the floppy image could not be made"
+
+# ---- the dialogue, answers on standard input --------------------------------------
+prompt='Enter name of output file: '
+exists='\aFile OUT.PRG already EXISTS!  Overwrite? '
+screen_n='Display Output to Screen? n\r\n\r\nSCHEMAKR Done!'
+post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
+  dos_case overwrite-y 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nyn' 0 "$prompt${exists}y\\r\\n$screen_n" '' '|A.dbf' '|A'
+post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
+  dos_case overwrite-Y 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 0 "$prompt${exists}Y\\r\\n$screen_n" '' '|A.dbf' '|A'
+module=NEW.PRG post='cmp -s OUT.PRG ../../proto/OLD' \
+  dos_case overwrite-n 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nnNEW.PRG\r\nn' 0 \
+  "$prompt${exists}n\\r\\n$prompt$screen_n" '' '|A.dbf' '|A'
+ex='|CUSTOMER.DBF:=example|ORDERS.DBF:=example'
+dos_case echo-y 'A' '|A.DBF:A' 'OUT.PRG\r\ny' 0 @echo '' '|A.dbf' '|A'
+dos_case echo-Y-examples 'CUSTOMER.DBF ORDERS.DBF' "$ex" 'OUT.PRG\r\nY' 0 @echo '' \
+  '|CUSTOMER.dbf|ORDERS.dbf' '|CUSTOMER.DBF|ORDERS.DBF'
+dos_case echo-other-key 'A' '|A.DBF:A' 'OUT.PRG\r\nx' 0 @plain '' '|A.dbf' '|A'
+dos_case input-ends-at-name 'A' '|A.DBF:A' '' 1 "$prompt\\r\\nNo output file name given: the input has ended.\\r\\n" '' - -
+module=NEW.PRG post='cmp -s OUT.PRG ../../proto/OLD' \
+  dos_case input-ends-at-overwrite 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\n' 1 \
+  "$prompt$exists\\r\\n$prompt\\r\\nNo output file name given: the input has ended.\\r\\n" '' - -
+dos_case input-ends-at-echo 'A' '|A.DBF:A' 'OUT.PRG\r\n' 0 @plain '' '|A.dbf' '|A'
+dos_case input-ends-in-name 'A' '|A.DBF:A' 'OUT.PRG' 0 @plain '' '|A.dbf' '|A'
+module='\PRG\MAKEDB.PRG' linux_module='C:\PRG\MAKEDB.PRG' \
+  dos_case program-name 'A' '|A.DBF:A|\PRG\X:X' 'C:\\PRG\\MAKEDB.PRG\r\nn' 0 @plain '' '|A.dbf' '|A'
+post='[ "$(ls)" = A.DBF ]' \
+  dos_case output-name-not-created 'A' '|A.DBF:A' 'NODIR\\X.PRG\r\nn' 1 \
+  "$prompt\\aERROR opening output file NODIR\\\\X.PRG.\\r\\n" '' - -
+
+# Tables that cannot be read: their message, and the run goes on.
+bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|ZERO.DBF:=zero|Z.DBF:Z'
+dos_case unreadable-tables 'A MISSING SHORT TRUNC VER ZERO Z' "$bad" "$OK_RUN" 0 @plain \
+  '|Unable to open MISSING.dbf|Unable to read Dbase header record|Unable to read field description|VER.dbf is not a Dbase III file|ZERO.dbf has a header length of 0' \
+  '|A.dbf|Z.dbf' '|A|MISSING|SHORT|TRUNC|VER|ZERO|Z'
+
+# DOS's path limit: 63 characters for a table path and for the output name.
+name59=$(printf 'B%.0s' {1..59})
+dos_case table-path-of-63 "A $name59" '|A.DBF:A' "$OK_RUN" 0 @plain "|Unable to open $name59.dbf" '|A.dbf' "|A|$name59"
+dos_case table-path-of-64 "A ${name59}B Z" '|A.DBF:A|Z.DBF:Z' "$OK_RUN" 0 @plain \
+  "|Table path too long, skipped: ${name59}B" '|A.dbf|Z.dbf' "|A|NOT-THERE|Z"
+long_name=$(printf 'O%.0s' {1..64})
+linux_input=$'OUT.PRG\nn' dos_case output-name-of-64 'A' '|A.DBF:A' "$long_name"'\r\nOUT.PRG\r\nn' 0 \
+  "${prompt}Output file name too long: at most 63 characters.\\r\\n$prompt$screen_n" '' '|A.dbf' '|A'
+
+# ---- the console: single keys typed at the prompt ------------------------------------
+# DOSBox shows what function 01h and the console's line input echo on the
+# screen, not on standard output: the typed name and the Y appear there.
+keys='|O|U|T|.|P|R|G|CR|Y|n' post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' screen='|OUT.PRG|Y' \
+  dos_case console-keys 'CUSTOMER.DBF ORDERS.DBF' "$ex|OUT.PRG:OLD" '' 0 \
+  "$prompt$exists\\r\\n$screen_n" '' '|CUSTOMER.dbf|ORDERS.dbf' '|CUSTOMER.DBF|ORDERS.DBF'
+# The same typed at COMMAND.COM's command line.
+program='Z:\COMMAND.COM' keys='|O|U|T|.|P|R|G|CR|Y|n' post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' screen='|OUT.PRG|Y' \
+  dos_case console-keys-command-com '/C C:\SCHEMAKR CUSTOMER.DBF ORDERS.DBF' "$ex|OUT.PRG:OLD" '' 0 \
+  "$prompt$exists\\r\\n$screen_n" '' '|CUSTOMER.dbf|ORDERS.dbf' '|CUSTOMER.DBF|ORDERS.DBF'
+# An extended key (F1: code 0, scan code 3Bh, a ';' if it were read as a key)
+# at the overwrite question means no, and nothing of it is left for the name.
+keys='|O|.|P|R|G|CR|x3B|N|.|P|R|G|CR|n' module=N.PRG screen='|O.PRG| N.PRG' post='cmp -s O.PRG ../../proto/OLD && [ ! -e ";N.PRG" ]' \
+  linux_input=$'O.PRG\n\001N.PRG\nn' \
+  dos_case console-extended-key-means-no 'CUSTOMER' "$ex|O.PRG:OLD" '' 0 \
+  "${prompt}\\aFile O.PRG already EXISTS!  Overwrite? \\r\\n$prompt$screen_n" '' '|CUSTOMER.dbf' '|CUSTOMER'
+keys='|O|U|T|.|P|R|G|CR|x3B' screen='|OUT.PRG' \
+  dos_case console-extended-key-at-echo 'CUSTOMER' "$ex" '' 0 @plain '' '|CUSTOMER.dbf' '|CUSTOMER'
+
+# ---- capacity ---------------------------------------------------------------------
+# 1,000 tables of 20 fields by one pattern, and a table of 1,024 fields.
+many_args=$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.DBF' $i; done)
+dos_case thousand-tables '*.DBF' '|@many:1000:=20f' "$OK_RUN" 0 @plain '' \
+  "$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.dbf' $i; done)" "$many_args"
+dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf|A.dbf' '|W|A'
+# The most the format allows, 2,046 fields: more than the data segment holds
+# beside the program; the run goes on with the next table.
+dos_case fields-2046 'W A' '|W.DBF:=2046f|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to allocate memory for fields' \
+  '|A.dbf' '|NOT-THERE|A'
+# An argument list that does not fit: R6008, straight to handle 2.
+# An existing module stays as it was.
+post='[ "$(ls | wc -l)" = 1001 ] && cmp -s OUT.PRG ../../proto/OLD' module=- \
+  dos_case r6008 "$(printf '*.DBF %.0s' {1..20})" '|@many:1000:=1f|OUT.PRG:OLD' "$OK_RUN" 255 '' \
+  '||run-time error R6008|- not enough space for arguments' - -
+
+# ---- the examples ---------------------------------------------------------------------
+dos_case examples '*.DBF' '|CUSTOMER.DBF:=example|ITEMS.DBF:=example|ORDERS.DBF:=example' "$OK_RUN" 0 @plain '' \
+  '|CUSTOMER.dbf|ITEMS.dbf|ORDERS.dbf' '|CUSTOMER.DBF|ITEMS.DBF|ORDERS.DBF'
+
+# Last, as it fills the floppy: a module larger than the disk. The run goes
+# on to its end, says why on standard error, and ends with status 1 without
+# "SCHEMAKR Done!".
+module='-' dos_case disk-full '*.DBF' '|@many:1000:=20f' 'D:\\BIG.PRG\r\nn' 1 \
+  "${prompt}Display Output to Screen? n\\r\\n" '@starts:Unable to write output file D:\BIG.PRG: ' - -
+
+# ---- one DOSBox session -------------------------------------------------------------
+batch+=$'exit\r\n'
+printf '%s' "$batch" >"$drive/ALL.BAT"
+printf '[sdl]\nautolock=false\n[cpu]\ncycles=max\n[dos]\nkeyboardlayout=none\n' >"$work/dosbox.conf"
+# The floppy is mounted before the batch runs.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "${DOSBOX_SECONDS:-600}" \
+  dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "imgmount d \"$drive/D.IMG\" -t floppy" \
+  -c "c:" -c "ALL.BAT" >"$work/dosbox.log" 2>&1
+dosbox_status=$?
+[ $dosbox_status = 124 ] && { case_id=dosbox; fail "DOSBox did not finish in time"; }
+
+# ---- the checks ---------------------------------------------------------------------
+usage_text=$("$linux_program" | sed 's/$/\r/'; echo x)
+usage_text=${usage_text%x}
+for n in $(seq 1 $n_cases); do
+  case_id=${ids[n]}
+  name=$(printf 'C%03d' "$n")
+  dir=$drive/$name
+  result=$drive/R/$name
+  if [ ! -f "$result.ST" ]; then
+    fail "no status: the run did not come back"
+    continue
+  fi
+  read -r got_status got_left <"$result.ST"
+  got_left=${got_left%$'\r'}
+  [ "$got_status" = "${want_status[n]}" ] || fail "exit status $got_status, expected ${want_status[n]}"
+  [ "$got_left" = "${left_of[n]}" ] || fail "$got_left keys left over, expected ${left_of[n]}"
+
+  module=$dir/${module_of[n]}
+  linux=${linux_of[n]}
+  case ${want_out[n]} in
+    @plain) printf '%b' "${prompt}$screen_n" >"$result.WANT" ;;
+    @usage) printf '%s' "$usage_text" >"$result.WANT" ;;
+    @echo) { printf 'Enter name of output file: Display Output to Screen? y\r\n'; cat "$linux"; printf '\r\nSCHEMAKR Done!'; } >"$result.WANT" ;;
+    *) printf '%b' "${want_out[n]}" >"$result.WANT" ;;
+  esac
+  cmp -s "$result.WANT" "$result.OUT" ||
+    fail "standard output: $(od -c "$result.OUT" | head -8), expected $(od -c "$result.WANT" | head -8)"
+  if [[ ${want_err[n]} == @starts:* ]]; then
+    start=${want_err[n]#@starts:}
+    [ "$(wc -l <"$result.ERR")" = 1 ] && [ "$(head -c ${#start} "$result.ERR")" = "$start" ] &&
+      [ "$(tail -c 2 "$result.ERR" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+      fail "standard error: $(od -c "$result.ERR" | head -8), expected one line beginning with $start"
+  else
+    split_list "${want_err[n]}"
+    (( ${#items[@]} )) && printf '%s\r\n' "${items[@]}" >"$result.WERR" || : >"$result.WERR"
+    cmp -s "$result.WERR" "$result.ERR" ||
+      fail "standard error: $(od -c "$result.ERR" | head -8), expected $(od -c "$result.WERR" | head -8)"
+  fi
+
+  if [ "${want_blocks[n]}" = - ]; then
+    [ ! -e "$module" ] || fail "a module was written"
+  elif [ ! -f "$module" ]; then
+    fail "no module"
+  else
+    split_list "${want_blocks[n]}"
+    want=$( ((${#items[@]})) && printf '%s\n' "${items[@]}")
+    got=$(module_tables "$module")
+    [ "$got" = "$want" ] || fail "blocks: [$(echo $got | head -c 300)], expected [$(echo $want | head -c 300)]"
+    if [ "$linux" != - ]; then
+      if [ ! -f "$linux" ]; then
+        fail "the Linux build wrote no module"
+      elif ! cmp -s "$linux" "$module"; then
+        # The clocks may differ: then only the date may.
+        date_line='s|^\* Generated by SCHEMAKR [0-9][0-9]/[0-9][0-9]/[0-9][0-9]\r$|* Generated by SCHEMAKR DATE\r|'
+        if cmp -s <(sed "$date_line" "$linux") <(sed "$date_line" "$module"); then
+          echo "note [$case_id]: the date differs from the Linux build's"
+        else
+          fail "the module differs from the Linux build's: $(cmp "$linux" "$module" 2>&1 | head -1)"
+        fi
+      fi
+    fi
+  fi
+  if [ -n "${screen_of[n]}" ]; then
+    # Characters only, row by row, blanks at the end of a row and blank
+    # rows at the bottom left out; a zero byte shows as a blank.
+    got=$(od -An -v -tu1 -w2 "$result.SCR" | awk '{ printf "%c", $1 == 0 ? 32 : $1 }' | fold -w 80 |
+          sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
+    split_list "${screen_of[n]}"
+    want=$(printf '%s\n' "${items[@]}")
+    [ "$got" = "$want" ] || fail "screen: [$got], expected [$want]"
+  fi
+  if [ -n "${post_of[n]}" ]; then
+    (cd "$dir" && eval "${post_of[n]}") || fail "after the run: ${post_of[n]} does not hold"
+  fi
+done
+
+echo "dos end to end: $n_cases cases, $failures failed"
+[ $failures = 0 ]
