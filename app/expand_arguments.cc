@@ -1,6 +1,7 @@
 #include "app/expand_arguments.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "platform/directory_search.h"
@@ -87,6 +88,10 @@ std::vector<std::string> build_list(const std::string& first_slot, std::size_t a
   for (std::size_t i = 0; i < arguments; ++i) entries += count(i);
   std::vector<std::string> list;
   list.reserve(entries);
+  // The room the rest of the run needs is taken next to the list and given
+  // back at the end, so that the names cannot take it and it is free in one
+  // piece.
+  const std::unique_ptr<char[]> kept(memory_for_the_run > 0 ? new char[memory_for_the_run] : nullptr);
   // Slot 0 is the program's own path, which may hold '*' or '?' on some
   // systems; it is never taken as a pattern.
   list.push_back(first_slot);

@@ -1,6 +1,7 @@
 // What the start-up needs of the running process.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ void open_missing_standard_streams();
 /// Writes `text` straight to the standard error handle, past every buffer and
 /// without taking memory, for use when memory has run out.
 void write_error_handle(std::string_view text);
+
+/// The memory the run needs once the argument list is made (the module's
+/// buffer, the screen copy, the names of one table), kept free while the list
+/// is made, so that a list that fits never leaves the run without room to
+/// write the module. 0 where memory is no concern.
+extern const std::size_t memory_for_the_run;
 
 /// Ends the process at once with `status`, flushing nothing and running no
 /// clean-up: for a run that cannot go on, before anything has been written.

@@ -66,6 +66,10 @@ void write_error_handle(std::string_view text) {
   }
 }
 
+// The module's buffer (4 KiB), the screen copy of a group, the table path and
+// the messages: what the run takes from the heap after the list is made.
+const std::size_t memory_for_the_run = 12 * 1024;
+
 void end_process(int status) {
   dos::call({.ax = 0x4C00u | (static_cast<unsigned>(status) & 0xFF)});
   __builtin_unreachable();

@@ -30,4 +30,6 @@ void open_missing_standard_streams() {
 
 void write_error_handle(std::string_view text) { posix_io::write_all(STDERR_FILENO, text); }
 
+const std::size_t memory_for_the_run = 0;
+
 void end_process(int status) { ::_exit(status); }

@@ -126,4 +126,6 @@ void write_error_handle(std::string_view text) {
   win32_io::write_all(::GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
+const std::size_t memory_for_the_run = 0;
+
 void end_process(int status) { ::ExitProcess(static_cast<UINT>(status)); }
