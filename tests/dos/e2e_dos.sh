@@ -377,10 +377,12 @@ keys='|O|U|T|.|P|R|G|CR|x3B' screen='|OUT.PRG' \
   dos_case console-extended-key-at-echo 'CUSTOMER' "$ex" '' 0 @plain '' '|CUSTOMER.dbf' '|CUSTOMER'
 
 # ---- capacity ---------------------------------------------------------------------
-# 1,000 tables of 20 fields by one pattern, and a table of 1,024 fields.
+# 1,000 tables of 20 fields by one pattern and one of them named once more
+# (a list that grew by doubling would not fit then), and a table of 1,024
+# fields.
 many_args=$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.DBF' $i; done)
-dos_case thousand-tables '*.DBF' '|@many:1000:=20f' "$OK_RUN" 0 @plain '' \
-  "$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.dbf' $i; done)" "$many_args"
+dos_case thousand-tables '*.DBF T0000.DBF' '|@many:1000:=20f' "$OK_RUN" 0 @plain '' \
+  "$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.dbf' $i; done)|T0000.dbf" "$many_args|T0000.DBF"
 dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf|A.dbf' '|W|A'
 # The most the format allows, 2,046 fields: more than the data segment holds
 # beside the program; the run goes on with the next table.
