@@ -56,15 +56,6 @@ RunOptions failing_close_of(const std::string& name) {
                           {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"}}};
 }
 
-std::string today_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[9];
-  std::strftime(text, sizeof text, "%m/%d/%y", &local);
-  return text;
-}
-
 const std::vector<TestField> customer_fields = {{"CUSTNO", 'N', 6, 0}, {"NAME", 'C', 30, 0}, {"BALANCE", 'N', 10, 2}};
 
 // The whole module `program` of a run today over tables of the CUSTOMER

@@ -24,15 +24,6 @@ const std::string echo_prompt = "Display Output to Screen? ";
 
 int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
-std::string today_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[9];
-  std::strftime(text, sizeof text, "%m/%d/%y", &local);
-  return text;
-}
-
 }  // namespace
 
 TEST(PipedRun, WorkedExampleFromTheExampleTable) {

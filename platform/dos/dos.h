@@ -83,12 +83,11 @@ constexpr unsigned is_console_output = 0x02;
 /// Bit 0 of a character device's information: the console's input.
 constexpr unsigned is_console_input = 0x01;
 
-/// Writes `size` bytes with 40h. The count written, or -1 with `error` set.
-inline long write_handle(int handle, const void* data, std::size_t size, int& error) {
-  const Registers r = call({.ax = 0x4000,
-                            .bx = static_cast<std::uint32_t>(handle),
-                            .cx = static_cast<std::uint32_t>(size),
-                            .dx = offset_of(data)});
+/// Reads (3Fh) or writes (40h, in `ax`) up to `size` bytes. The count moved
+/// (0 at the end of a read), or -1 with `error` set.
+inline long transfer(std::uint32_t ax, int handle, const void* data, std::size_t size, int& error) {
+  const Registers r =
+      call({.ax = ax, .bx = static_cast<std::uint32_t>(handle), .cx = static_cast<std::uint32_t>(size), .dx = offset_of(data)});
   if (r.carry) {
     error = static_cast<int>(r.ax);
     return -1;
@@ -96,18 +95,15 @@ inline long write_handle(int handle, const void* data, std::size_t size, int& er
   return static_cast<long>(r.ax);
 }
 
+/// Writes `size` bytes with 40h. The count written, or -1 with `error` set.
+inline long write_handle(int handle, const void* data, std::size_t size, int& error) {
+  return transfer(0x4000, handle, data, size, error);
+}
+
 /// Reads up to `size` bytes with 3Fh. The count read (0 at the end), or -1
 /// with `error` set.
 inline long read_handle(int handle, void* data, std::size_t size, int& error) {
-  const Registers r = call({.ax = 0x3F00,
-                            .bx = static_cast<std::uint32_t>(handle),
-                            .cx = static_cast<std::uint32_t>(size),
-                            .dx = offset_of(data)});
-  if (r.carry) {
-    error = static_cast<int>(r.ax);
-    return -1;
-  }
-  return static_cast<long>(r.ax);
+  return transfer(0x3F00, handle, data, size, error);
 }
 
 /// Opens the ASCIIZ `name` with 3Dh in `mode` (0 read, 1 write, 2 both).

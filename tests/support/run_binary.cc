@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -24,6 +25,15 @@ std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
+
+std::string today_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[9];
+  std::strftime(text, sizeof text, "%m/%d/%y", &local);
+  return text;
+}
 
 PipedRun run_piped(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
                    const RunOptions& options) {

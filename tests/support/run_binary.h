@@ -49,6 +49,9 @@ struct RunOptions {
   std::function<void(pid_t)> after_input = {};
 };
 
+/// Today's date as the module's header gives it, "MM/DD/YY".
+std::string today_text();
+
 /// Runs `path` with `arguments` (slot 0 included), feeding `input` on standard
 /// input and then closing it.
 PipedRun run_piped(const std::string& path, const std::vector<std::string>& arguments, const std::string& input,
