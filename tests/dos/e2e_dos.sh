@@ -87,16 +87,7 @@ make_table() {  # PATH KIND
   cp "$proto" "$path"
 }
 
-# The text between '|' marks: "|a|b" is a and b, "|" one empty text, "" none.
-split_list() {
-  items=()
-  local rest=$1
-  while [ -n "$rest" ]; do
-    rest=${rest#|}
-    items+=("${rest%%|*}")
-    [[ $rest == *"|"* ]] && rest="|${rest#*|}" || rest=
-  done
-}
+. "$here/../support/case_lists.sh"
 
 # TABLES ("|" list) under ROOT: PATH:KIND, @dir:PATH for a directory, and
 # @many:N:KIND for T0000.DBF ... With SEP "/" a backslash separates (the DOS

@@ -70,16 +70,7 @@ make_table() {  # PATH FIELD
   } >"$path"
 }
 
-# The text between '|' marks: "|a|b" is a and b, "|" one empty text, "" none.
-split_list() {  # LIST -> lines of the array `items`
-  items=()
-  local rest=$1
-  while [ -n "$rest" ]; do
-    rest=${rest#|}
-    items+=("${rest%%|*}")
-    [[ $rest == *"|"* ]] && rest="|${rest#*|}" || rest=
-  done
-}
+. "$(cd "$(dirname "$0")" && pwd)/../support/case_lists.sh"
 
 # Each text of a '|' list followed by CR LF.
 crlf_lines() {
