@@ -34,11 +34,14 @@ std::size_t prefix_length(std::string_view text, std::size_t wildcard_at) {
 }
 
 // The names a search for `name_pattern` in `prefix` gives, "." and ".."
-// passed over, each handed to `take`. The search is run to its end.
+// passed over, each handed to `take`. The search is run to its end; a
+// `counting` one only counts.
 template <typename Take>
-void each_match(const std::string& prefix, const std::string& name_pattern, TableFileIndex* directories, Take take) {
+void each_match(const std::string& prefix, const std::string& name_pattern, TableFileIndex* directories, bool counting,
+                Take take) {
   DirectorySearch search;
   search.index = directories;
+  search.counting = counting;
   std::string name;
   if (!find_first_file(prefix, name_pattern, search, name)) return;
   do {
@@ -53,7 +56,7 @@ std::size_t entry_count(std::string_view text, bool quoted, TableFileIndex* dire
   const std::size_t length = prefix_length(text, wildcard);
   if (length == std::string_view::npos) return 1;
   std::size_t matches = 0;
-  each_match(std::string(text.substr(0, length)), std::string(text.substr(length)), directories,
+  each_match(std::string(text.substr(0, length)), std::string(text.substr(length)), directories, true,
              [&](const std::string&) { ++matches; });
   return matches == 0 ? 1 : matches;
 }
@@ -116,7 +119,8 @@ void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vecto
   // The prefix stays exactly as typed.
   const std::string prefix = text.substr(0, length);
   const std::size_t first = list.size();
-  each_match(prefix, text.substr(length), directories, [&](const std::string& name) { list.push_back(prefix + name); });
+  each_match(prefix, text.substr(length), directories, false,
+             [&](const std::string& name) { list.push_back(prefix + name); });
   if (list.size() == first)
     list.push_back(text);
   else

@@ -16,6 +16,10 @@ struct DirectorySearch {
   /// keeps them, for opening tables later without reading it again; and
   /// where it finds a directory listed before. Null: nowhere.
   TableFileIndex* index = nullptr;
+  /// Set for a search that only counts the names, ahead of the one that
+  /// takes them: the host then says nothing of the entries it leaves out, so
+  /// that each is told once.
+  bool counting = false;
   DirectorySearch() = default;
   DirectorySearch(const DirectorySearch&) = delete;
   DirectorySearch& operator=(const DirectorySearch&) = delete;

@@ -39,7 +39,7 @@ bool shown_entry(const WIN32_FIND_DATAW& found) {
 bool take_entry(const DirectorySearch& search, const WIN32_FIND_DATAW& found, std::string& name) {
   if (!shown_entry(found)) return false;
   if (!win32_names::to_bytes(found.cFileName, name)) {
-    win32_names::report_unwritable_name(found.cFileName);
+    if (!search.counting) win32_names::report_unwritable_name(found.cFileName);
     return false;
   }
   // Without a short name of its own the entry was matched by its long name,
