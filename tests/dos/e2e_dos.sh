@@ -278,7 +278,7 @@ sub='|SUB\A.DBF:SUBA|SUB\B.DBF:SUBB|SUB\NOTES:NOTES|@dir:SUB\X.DBF|@dir:EMPTY'
 dos_case subdirectory-prefix 'SUB\*.DBF' "$sub" "$OK_RUN" 0 @plain '|Unable to open SUB\X.dbf' \
   '|A.dbf|B.dbf' '|SUB\A.DBF|SUB\B.DBF|SUB\X.DBF'
 dos_case prefix-as-typed 'sub\*.dbf' "$sub" "$OK_RUN" 0 @plain '|Unable to open sub\X.dbf' \
-  '|A.dbf|B.dbf' '|sub\A.DBF|sub\B.DBF|sub\X.DBF' 
+  '|A.dbf|B.dbf' '|sub\A.DBF|sub\B.DBF|sub\X.DBF'
 dos_case all-names-in-subdirectory 'SUB\*.*' "$sub" "$OK_RUN" 0 @plain \
   '|Unable to open SUB\NOTES.dbf|Unable to open SUB\X.dbf' '|A.dbf|B.dbf' '|SUB\A.DBF|SUB\B.DBF|SUB\NOTES|SUB\X.DBF'
 dos_case only-dot-entries 'EMPTY\*' "$sub" "$OK_RUN" 0 @plain '|Unable to open EMPTY\*.dbf' '' '|NOT-THERE'
