@@ -105,8 +105,8 @@ std::vector<std::string> build_list(const std::string& first_slot, std::size_t a
 
 }  // namespace
 
-std::string first_slot_text(double version, std::string program_path) {
-  return static_cast<int>(version) == 2 ? "C" : std::move(program_path);
+std::string first_slot_text(SystemVersion version, std::string program_path) {
+  return version.major == 2 ? "C" : std::move(program_path);
 }
 
 void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vector<std::string>& list,

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/command_tail.h"
+#include "platform/host.h"
 #include "platform/table_file.h"
 
 /// Slot 0: "C" on a system of major version 2, else the program's path.
-std::string first_slot_text(double version, std::string program_path);
+std::string first_slot_text(SystemVersion version, std::string program_path);
 
 /// Builds the list from split arguments, behind `first_slot`, which stands in
 /// slot 0 as it is and is never expanded. When memory runs out, writes the

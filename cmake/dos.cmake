@@ -31,7 +31,10 @@ endforeach()
 list(TRANSFORM dos_header_dirs PREPEND "-isystem " OUTPUT_VARIABLE dos_includes)
 list(JOIN dos_includes " " dos_includes)
 
-set(dos_target "--target=i386-none-elf -m16 -march=i386")
+# No coprocessor instruction: a 386SX or 486SX often has no 387 beside it.
+# Soft float turns any floating point into calls of a library the program
+# does not have, so that such code fails to link instead of needing a 387.
+set(dos_target "--target=i386-none-elf -m16 -march=i386 -msoft-float")
 set(CMAKE_ASM_FLAGS_INIT "${dos_target}")
 # _GNU_SOURCE as g++ sets it: glibc's headers then declare what libstdc++'s
 # <cwchar> names.

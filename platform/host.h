@@ -23,6 +23,12 @@ struct ReplyLine {
   bool too_long = false;
 };
 
+/// The system's version as its two numbers: 3.30 is major 3, minor 30.
+struct SystemVersion {
+  int major = 3;
+  int minor = 30;
+};
+
 /// A key value meaning that the input has ended before a key came.
 constexpr int end_of_input = -1;
 
@@ -41,8 +47,8 @@ struct Host {
   std::function<void(std::string_view)> write_err;
   /// Today's date from the local clock.
   std::function<Date()> today;
-  /// The system version as major + minor / 100 (3.30 on this host).
-  std::function<double()> dos_version;
+  /// The system version (3.30 where there is no DOS).
+  std::function<SystemVersion()> dos_version;
   /// The first failure of a write to standard output, as the system's error
   /// code (see describe_error); 0 while every write has gone through. Writes
   /// out first what standard output still holds in a buffer, so the answer

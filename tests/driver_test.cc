@@ -112,14 +112,14 @@ TEST(RunProgram, OldSystemLayoutReadsSlotZeroAsATable) {
   write_file("CUSTOMER.DBF", customer_table());
   {
     FakeHost person("OUT.PRG\nn");
-    person.version = 2.11;
+    person.version = {2, 11};
     EXPECT_EQ(0, run(person, {"C"}));
     EXPECT_EQ(name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!", person.screen);
     EXPECT_EQ("Unable to open C.dbf\n", person.errors);
     EXPECT_EQ(empty_module(), read_file("OUT.PRG"));
   }
   FakeHost person("OUT.PRG\nY" "N");
-  person.version = 2.11;
+  person.version = {2, 11};
   EXPECT_EQ(0, run(person, {"C", "CUSTOMER"}));
   EXPECT_EQ("Unable to open C.dbf\n", person.errors);
   EXPECT_NE(std::string::npos, read_file("OUT.PRG").find("FILE(\"CUSTOMER.dbf\")"));

@@ -141,9 +141,9 @@ Date today() {
   return Date{static_cast<int>(r.cx), static_cast<int>(r.dx >> 8), static_cast<int>(r.dx & 0xFF)};
 }
 
-double dos_version() {
+SystemVersion dos_version() {
   const unsigned version = dos::version_word();
-  return (version & 0xFF) + (version >> 8) / 100.0;
+  return SystemVersion{static_cast<int>(version & 0xFF), static_cast<int>(version >> 8)};
 }
 
 int output_error() {

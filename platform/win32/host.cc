@@ -247,7 +247,7 @@ void flush_standard_output() {
 }
 
 Host system_host() {
-  return Host{read_line, read_key, write_out, write_err, today, [] { return 3.30; }, [] {
+  return Host{read_line, read_key, write_out, write_err, today, [] { return SystemVersion{3, 30}; }, [] {
                 // What is still buffered counts too.
                 flush_standard_output();
                 return out_error;

@@ -13,7 +13,7 @@ struct FakeHost {
   std::string screen;
   std::string errors;
   Date date{1990, 7, 4};
-  double version = 3.30;
+  SystemVersion version{3, 30};
   std::size_t max_path_length = 255;
   int dates_taken = 0;
   int output_error = 0;  // what the host reports of its standard output
