@@ -181,13 +181,22 @@ class Group {
     show(channel_, std::string_view(from, static_cast<std::size_t>(end_ - from)));
   }
 
+  // The screen gets the text with line feeds for its CR LF, made on the
+  // stack: the copy takes nothing from the heap, so that a table the run can
+  // read without it is read with it too. A group comes in one piece unless
+  // it is longer than the room here (a very long table name).
   static void show(OutputChannel& channel, std::string_view text) {
-    std::string& shown = channel.group;
-    shown.clear();
-    for (std::size_t at; (at = text.find("\r\n")) != std::string_view::npos; text.remove_prefix(at + 2))
-      shown.append(text.substr(0, at)).append("\n");
-    shown.append(text);
-    channel.screen(shown);
+    char piece[512];
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+      piece[used++] = text[at];
+      if (used == sizeof piece) {
+        channel.screen(std::string_view(piece, used));
+        used = 0;
+      }
+    }
+    if (used > 0) channel.screen(std::string_view(piece, used));
   }
 
  private:

@@ -15,7 +15,6 @@ struct OutputChannel {
   ModuleFile module_file;
   bool echo = false;
   std::function<void(std::string_view)> screen;
-  std::string group;  // room for the screen copy of a group, reused
 };
 
 /// The header comment: 8 lines.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How much SCHEMAKR.EXE holds in DOSBox: how many table names one argument
 # list takes before R6008, and how many fields one table may have before the
-# reader's allocation message. Prints one line per run; not a test.
+# reader's allocation message, with the screen copy off (n) and on (y).
+# Prints one line per run; not a test.
 #
 # Usage: capacity.sh DOS_PROGRAM BUILD_DIR
 #   (BUILD_DIR receives RUN.COM, made from run.S as e2e_dos.sh does)
@@ -36,17 +37,18 @@ table 1 >"$drive/T/T0000.DBF"
 for ((i = 1; i < 1000; i++)); do cp "$drive/T/T0000.DBF" "$drive/T/$(printf 'T%04d' $i).DBF"; done
 
 runs=() batch=$'@echo off\r\n'
-add_run() {  # FOLDER TAIL WHAT
+add_run() {  # FOLDER TAIL WHAT [INPUT]
   local n=${#runs[@]} name
   name=$(printf 'M%03d' "$n")
   runs+=("$3")
   {
-    printf 'C:\\R\\IN\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0C:\\SCHEMAKR.EXE\0\0' "$name" "$name" "$name"
+    printf 'C:\\R\\%s\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0C:\\SCHEMAKR.EXE\0\0' "${4:-IN}" "$name" "$name" "$name"
     printf "\\$(printf %03o ${#2})%s\\000" "$2"
   } >"$drive/R/$name.RUN"
   batch+="CD \\$1"$'\r\nIF EXIST OUT.PRG DEL OUT.PRG\r\nC:\\RUN.COM C:\\R\\'"$name.RUN"$'\r\n'
 }
 printf 'OUT.PRG\r\nn' >"$drive/R/IN"
+printf 'OUT.PRG\r\ny' >"$drive/R/INY"
 
 session() {
   batch+=$'exit\r\n'
@@ -79,9 +81,10 @@ for ((k = 1; k <= 12; k++)); do
     if [ ${#tail} -le 126 ]; then add_run T "$tail" $((k * 1000 + h * 100)); fi
   done
 done
-for fields in 1024 1030 1040 1050 1060 1070 1080 1090 1100 1200 1400 1600 1800 2000 2046; do
+for fields in 1020 1022 1024 1025 1026 1027 1028 1029 1030 1031 1032 1033 1034 1035 1036 1037 1038 1039 1040 1050 1060 1080 1100 1200 2046; do
   table $fields >"$drive/W/W$fields.DBF"
-  add_run W "W$fields" "a table of $fields fields:"
+  add_run W "W$fields" "a table of $fields fields, n:"
+  add_run W "W$fields" "a table of $fields fields, y:" INY
 done
 # The usage screen's own form: the names behind a directory prefix (17
 # characters for C:\CLIPPER\W1000\).
