@@ -72,7 +72,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   // From version 3 on, slot 0 holds the program's path and the tables follow.
   const std::size_t first_slot = host.dos_version().major >= 3 ? 1 : 0;
   if (arguments.size() <= first_slot) {
-    host.write_out(usage_screen);
+    host.write_out(usage_screen());
     return end_run(host, 1);
   }
   const std::string date_text = format_date(host.today());

@@ -1,9 +1,12 @@
 // The screen shown when no table is named.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-inline constexpr std::string_view usage_screen =
+#include "platform/manual.h"
+
+inline constexpr std::string_view usage_screen_head =
     "\n"
     "\tSCHEMAKR (c) 2026 the SCHEMAKR project\n"
     "\tUsage: schemakr filename(s)\n"
@@ -22,9 +25,15 @@ inline constexpr std::string_view usage_screen =
     "\t     Examples:\n"
     "\tC:\\>schemakr c:\\clipper\\workarea\\*.dbf\n"
     "\tC:\\>schemakr customer.dbf\n"
-    "\n"
-    "\t     Full manual: man schemakr. The README, in the sources or\n"
-    "\tin share/doc/schemakr, sums up every message and exit status.\n"
+    "\n";
+
+// Behind the head, the host's lines that name its manual, then these.
+inline constexpr std::string_view usage_screen_foot =
     "\n"
     "\t            The SCHEMAKR project\n"
     "\t     Free software under the MIT licence.\n";
+
+/// The whole screen.
+inline std::string usage_screen() {
+  return std::string(usage_screen_head).append(manual_note).append(usage_screen_foot);
+}

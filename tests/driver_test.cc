@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "platform/manual.h"
 #include "tests/support/dbf_bytes.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/golden.h"
@@ -87,11 +88,11 @@ void expect_usage_screen(const std::string& screen) {
     EXPECT_NE(' ', rest.front()) << lines[i];
     EXPECT_EQ(std::string::npos, rest.find('\t')) << lines[i];
   }
-  // The note points to the manual page and the README; the last line names
-  // the licence.
-  const std::string note = lines[19] + lines[20];
-  EXPECT_NE(std::string::npos, note.find("man schemakr")) << note;
-  EXPECT_NE(std::string::npos, note.find("README")) << note;
+  // The note names the manual this host's program ships with (each host's
+  // own lines are checked whole by its end-to-end test); the last line
+  // names the licence.
+  EXPECT_EQ(std::string(manual_note), lines[19] + "\n" + lines[20] + "\n");
+  EXPECT_NE(std::string::npos, (lines[19] + lines[20]).find("README")) << lines[19] << lines[20];
   EXPECT_NE(std::string::npos, lines[23].find("MIT")) << lines[23];
 }
 

@@ -140,7 +140,12 @@ TEST(PipedRun, UsageScreenAndExitStatus) {
     SCOPED_TRACE(path);
     const PipedRun run = run_piped(path, {"./s?kr"}, "OUT.PRG\nn");
     EXPECT_EQ(1, exit_status(run));
-    EXPECT_EQ(usage_screen, run.out);
+    EXPECT_EQ(usage_screen(), run.out);
+    // On Linux the last lines name the manual page and the installed README.
+    EXPECT_TRUE(run.out.ends_with("\n\t     Full manual: man schemakr. The README, in the sources or\n"
+                                  "\tin share/doc/schemakr, sums up every message and exit status.\n\n"
+                                  "\t            The SCHEMAKR project\n\t     Free software under the MIT licence.\n"))
+        << run.out;
     EXPECT_EQ("", run.err);
     EXPECT_FALSE(file_exists("OUT.PRG"));
   }

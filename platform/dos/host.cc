@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/host.h"
+#include "platform/manual.h"
 #include "platform/reply_line.h"
 
 namespace {
@@ -152,6 +153,11 @@ int output_error() {
 }
 
 }  // namespace
+
+// The README that the package installs beside BIN\SCHEMAKR.EXE.
+const std::string_view manual_note =
+    "\t     Full manual: DOC\\SCHEMAKR\\README.TXT, installed with the\n"
+    "\tprogram. It sums up every message and exit status.\n";
 
 void flush_standard_output() { flush_out_buffer(); }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/host.h"
+#include "platform/manual.h"
 #include "platform/posix/io.h"
 #include "platform/reply_line.h"
 
@@ -216,6 +217,11 @@ Date today() {
 }
 
 }  // namespace
+
+// The manual page and the README installed beside it.
+const std::string_view manual_note =
+    "\t     Full manual: man schemakr. The README, in the sources or\n"
+    "\tin share/doc/schemakr, sums up every message and exit status.\n";
 
 void flush_standard_output() {
   if (out_buffer.empty()) return;

@@ -7,6 +7,7 @@
 #include <conio.h>
 
 #include "platform/host.h"
+#include "platform/manual.h"
 #include "platform/win32/io.h"
 #include "platform/win32/names.h"
 #include "platform/reply_line.h"
@@ -238,6 +239,11 @@ Date today() {
 }
 
 }  // namespace
+
+// The README that the zip holds beside the program.
+const std::string_view manual_note =
+    "\t     Full manual: README.md, in the zip beside schemakr.exe.\n"
+    "\tIt sums up every message and exit status.\n";
 
 void flush_standard_output() {
   if (out_buffer.empty()) return;

@@ -407,7 +407,12 @@ dosbox_status=$?
 [ $dosbox_status = 124 ] && { case_id=dosbox; fail "DOSBox did not finish in time"; }
 
 # ---- the checks ---------------------------------------------------------------------
-usage_text=$("$linux_program" | sed 's/$/\r/'; echo x)
+# The usage screen is the Linux build's but for the two lines that name the
+# manual: on DOS the README that the package installs.
+usage_text=$("$linux_program" |
+  awk 'NR == 20 { print "\t     Full manual: DOC\\SCHEMAKR\\README.TXT, installed with the"; next }
+       NR == 21 { print "\tprogram. It sums up every message and exit status."; next } { print }' |
+  sed 's/$/\r/'; echo x)
 usage_text=${usage_text%x}
 for n in $(seq 1 $n_cases); do
   case_id=${ids[n]}

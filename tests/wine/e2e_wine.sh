@@ -315,7 +315,12 @@ expect_bytes() {  # WHAT EXPECTED FILE
 }
 
 # The usage screen, through a pipe, with CR LF; status 1. Its lines are the
-# Linux build's, whose line feeds the Windows streams turn into CR LF.
+# Linux build's, whose line feeds the Windows streams turn into CR LF, but
+# for the two that name the manual: here the README in the zip.
+windows_usage() {
+  "$linux_program" | awk 'NR == 20 { print "\t     Full manual: README.md, in the zip beside schemakr.exe."; next }
+                          NR == 21 { print "\tIt sums up every message and exit status."; next } { print }'
+}
 for tail in '' $' \t  \t'; do
   run_batch "usage${#tail}" "schemakr$tail" ''
   [ $status = 1 ] || fail "exit status $status"
@@ -323,7 +328,7 @@ for tail in '' $' \t  \t'; do
   [ "$(grep -c $'\r$' "$work/$case_id.out")" = 24 ] && [ "$(wc -l <"$work/$case_id.out")" = 24 ] ||
     fail "not 24 lines ending in CR LF"
   if [ $have_linux = 1 ]; then
-    cmp -s <("$linux_program" | sed 's/$/\r/') "$work/$case_id.out" || fail "not the Linux build's usage screen"
+    cmp -s <(windows_usage | sed 's/$/\r/') "$work/$case_id.out" || fail "not the Windows usage screen"
   fi
 done
 
