@@ -8,7 +8,9 @@
 # expected: the modules with what the Linux build writes for the same tables,
 # arguments and answers, the texts exactly.
 #
-# Usage: e2e_dos.sh DOS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR BUILD_DIR
+# Usage: e2e_dos.sh DOS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR BUILD_DIR PACKAGE CPU286_PROGRAM
+#   PACKAGE         SCHEMAKR.ZIP, unpacked into C:\PKG, whose BIN\SCHEMAKR runs
+#   CPU286_PROGRAM  a test build whose processor test answers "80286"
 # Skipped (status 77) without dosbox, mtools or the Linux build. With KEEP_WORK
 # set the DOS drive and the Linux runs stay in TMPDIR for a look.
 set -uo pipefail
@@ -18,12 +20,16 @@ dos_program=$(absolute "$1")
 linux_program=$(absolute "$2")
 examples=$(absolute "$3")
 build_dir=$(absolute "$4")
+package=$(absolute "${5:-SCHEMAKR.ZIP}")
+cpu286_program=$(absolute "${6:-CPU286.EXE}")
 here=$(cd "$(dirname "$0")" && pwd)
 
 command -v dosbox >/dev/null || { echo "note: no dosbox; skipped"; exit 77; }
 command -v mformat >/dev/null || { echo "note: no mtools; skipped"; exit 77; }
 [ -x "$linux_program" ] || { echo "note: no Linux build at $linux_program; skipped"; exit 77; }
 [ -f "$dos_program" ] || { echo "FAIL: no DOS program at $dos_program"; exit 1; }
+[ -f "$package" ] || { echo "FAIL: no package at $package"; exit 1; }
+[ -f "$cpu286_program" ] || { echo "FAIL: no test build for the processor test at $cpu286_program"; exit 1; }
 
 # The runner, a .COM at 100h.
 mkdir -p "$build_dir"
@@ -39,6 +45,9 @@ drive=$work/c              # C: in DOSBox
 mkdir -p "$drive/R" "$work/linux" "$work/proto"
 cp "$dos_program" "$drive/SCHEMAKR.EXE"
 cp "$build_dir/RUN.COM" "$drive/RUN.COM"
+cp "$cpu286_program" "$drive/CPU286.EXE"
+mkdir -p "$drive/PKG"
+(cd "$drive/PKG" && cmake -E tar xf "$package") || { echo "FAIL: the package could not be unpacked"; exit 1; }
 
 failures=0
 fail() {
@@ -145,7 +154,8 @@ module_tables() {
 # (the module's name on the Linux side), screen (with keys: the rows of the
 # text screen, cleared before the run, that are not blank; "|" list), post
 # (a command run in the case's folder after the run, failing the case when
-# it fails), left (keys left over, 0).
+# it fails), left (keys left over, 0), input_on_d (INPUT as a file on the
+# floppy, D:).
 n_cases=0
 batch=$'@echo off\r\n'
 dos_case() {
@@ -177,9 +187,12 @@ dos_case() {
     done
   else
     printf '%b' "$input" >"$drive/R/$name.IN"
+    [ -z "${input_on_d:-}" ] || mcopy -o -i "$drive/D.IMG" "$drive/R/$name.IN" "::$name.IN" ||
+      fail "the input could not be put on the floppy"
   fi
   {
-    [ -n "${keys:-}" ] || printf 'C:\\R\\%s.IN' "$name"
+    if [ -n "${input_on_d:-}" ]; then printf 'D:\\%s.IN' "$name"
+    elif [ -z "${keys:-}" ]; then printf 'C:\\R\\%s.IN' "$name"; fi
     printf '\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
     [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
     printf '\0'
@@ -210,7 +223,7 @@ dos_case() {
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
-  unset ver keys program module linux_input linux_tables linux_module post left screen
+  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d
 }
 
 # What typed keys are as bytes on a Linux standard input.
@@ -236,6 +249,19 @@ for v in '3 30' '5 0' '6 22'; do
   ver=$v dos_case "version-${v/ /.}" 'A' '|A.DBF:A' "$OK_RUN" 0 @plain '' '|A.dbf' '|A'
   ver=$v post='[ "$(ls)" = A.DBF ]' dos_case "usage-${v/ /.}" '' '|A.DBF:A' "$OK_RUN" 1 @usage '' - -
 done
+
+# ---- the processor ------------------------------------------------------------------
+# Below a 386 one line on standard error, status 255, nothing else done (a
+# test build whose processor test answers "80286"; DOSBox has no older one).
+program='C:\CPU286.EXE' post='[ "$(ls)" = A.DBF ]' \
+  dos_case refused-below-386 'A' '|A.DBF:A' "$OK_RUN" 255 '' '|SCHEMAKR needs an 80386 or later.' - -
+ver='2 11' program='C:\CPU286.EXE' post='[ "$(ls)" = A.DBF ]' \
+  dos_case refused-below-386-dos-2 'A' '|A.DBF:A' "$OK_RUN" 255 '' '|SCHEMAKR needs an 80386 or later.' - -
+
+# ---- the package, unpacked: BIN\SCHEMAKR runs from its folder -------------------------
+program='C:\PKG\BIN\SCHEMAKR.EXE' dos_case package-program 'A' '|A.DBF:A' "$OK_RUN" 0 @plain '' '|A.dbf' '|A'
+program='C:\PKG\BIN\SCHEMAKR.EXE' post='[ "$(ls)" = A.DBF ]' \
+  dos_case package-usage '' '|A.DBF:A' "$OK_RUN" 1 @usage '' - -
 
 # ---- the command tail, split by the program's own rules --------------------------------
 # (a name that DOS cannot open shows in its message what arrived)
@@ -309,6 +335,17 @@ mformat -C -i "$drive/D.IMG" -f 1440 :: &&
 prompt='Enter name of output file: '
 exists='\aFile OUT.PRG already EXISTS!  Overwrite? '
 screen_n='Display Output to Screen? n\r\n\r\nSCHEMAKR Done!'
+# A module made on the FAT floppy is an ordinary file: no hidden or system
+# attribute keeps it from DIR and *.PRG (a folder of the host keeps none).
+module=- post='mattrib -i ../D.IMG ::ATTR.PRG | grep -q "::/ATTR.PRG" &&
+  ! mattrib -i ../D.IMG ::ATTR.PRG | cut -c1-10 | grep -q "[HSR]" &&
+  [ "$(mtype -i ../D.IMG ::ATTR.PRG | head -c 3)" = "* S" ]' \
+  dos_case module-attributes 'A' '|A.DBF:A' 'D:\\ATTR.PRG\r\nn' 0 @plain '' - -
+# Standard input a file on D:, a drive whose number sets the bits that mean
+# "console" in a device's information: still a file, whose keys are shown on
+# standard output as typed.
+input_on_d=1 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
+  dos_case input-file-on-d 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 0 "$prompt${exists}Y\\r\\n$screen_n" '' '|A.dbf' '|A'
 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
   dos_case overwrite-y 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nyn' 0 "$prompt${exists}y\\r\\n$screen_n" '' '|A.dbf' '|A'
 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
@@ -335,6 +372,9 @@ post='[ "$(ls)" = A.DBF ]' \
 
 # Tables that cannot be read: their message, and the run goes on.
 bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|ZERO.DBF:=zero|Z.DBF:Z'
+# A device is no table: CON is not read (it would wait for the keyboard).
+dos_case device-is-no-table 'CON A' '|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to read Dbase header record' \
+  '|A.dbf' '|NOT-THERE|A'
 dos_case unreadable-tables 'A MISSING SHORT TRUNC VER ZERO Z' "$bad" "$OK_RUN" 0 @plain \
   '|Unable to open MISSING.dbf|Unable to read Dbase header record|Unable to read field description|VER.dbf is not a Dbase III file|ZERO.dbf has a header length of 0' \
   '|A.dbf|Z.dbf' '|A|MISSING|SHORT|TRUNC|VER|ZERO|Z'
@@ -375,6 +415,21 @@ many_args=$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.DBF' $i; done)
 dos_case thousand-tables '*.DBF T0000.DBF' '|@many:1000:=20f' "$OK_RUN" 0 @plain '' \
   "$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.dbf' $i; done)|T0000.dbf" "$many_args|T0000.DBF"
 dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf|A.dbf' '|W|A'
+# The screen copy costs no table: 1,030 fields with it off and on give the
+# same module. 1,035 fields are just under the most that fits.
+dos_case fields-1030-n 'W' '|W.DBF:=1030f' "$OK_RUN" 0 @plain '' '|W.dbf' '|W'
+dos_case fields-1030-y 'W' '|W.DBF:=1030f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
+dos_case fields-1035-just-fit 'W' '|W.DBF:=1035f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
+# The longest list that fits, 1,530 names of 8.3 characters, gives a whole
+# module; 1,540 are R6008 and leave the old module as it was.
+fit_tail="*.DBF$(printf ' T00*.DBF%.0s' {1..5})$(printf ' T000*.DBF%.0s' {1..3})"
+fit_names=$( (for ((i = 0; i < 1000; i++)); do echo $i; done; for k in 1 2 3 4 5; do seq 0 99; done
+             for k in 1 2 3; do seq 0 9; done) | while read -r i; do printf '|T%04d' "$i"; done)
+dos_case list-just-fits "$fit_tail" '|@many:1000:=1f' "$OK_RUN" 0 @plain '' \
+  "$(sed 's/|T\([0-9]*\)/|T\1.dbf/g' <<<"$fit_names")" "$(sed 's/|T\([0-9]*\)/|T\1.DBF/g' <<<"$fit_names")"
+post='cmp -s OUT.PRG ../../proto/OLD' module=- \
+  dos_case list-just-too-long "$fit_tail T000*.DBF" '|@many:1000:=1f|OUT.PRG:OLD' "$OK_RUN" 255 '' \
+  '||run-time error R6008|- not enough space for arguments' - -
 # The most the format allows, 2,046 fields: more than the data segment holds
 # beside the program; the run goes on with the next table.
 dos_case fields-2046 'W A' '|W.DBF:=2046f|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to allocate memory for fields' \
