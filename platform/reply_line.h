@@ -8,16 +8,19 @@
 
 /// Standard input as the hosts buffer it. One buffer serves the reply line
 /// and the keys, so that through a pipe a key is simply the byte after the
-/// reply's line feed.
-struct InputBuffer {
-  unsigned char data[4096];
+/// reply's line feed. A host short of memory takes a smaller one.
+template <std::size_t Size>
+struct BasicInputBuffer {
+  unsigned char data[Size];
   std::size_t begin = 0;  // the next byte to take
   std::size_t end = 0;    // behind the last byte read
 };
+using InputBuffer = BasicInputBuffer<4096>;
 
 /// The next byte of `input` (0 to 255), after `refill` has read more into it
 /// when it is empty; `end_of_input` when `refill` finds no more.
-inline int next_buffered_byte(InputBuffer& input, bool (*refill)()) {
+template <std::size_t Size>
+inline int next_buffered_byte(BasicInputBuffer<Size>& input, bool (*refill)()) {
   if (input.begin == input.end && !refill()) return end_of_input;
   return input.data[input.begin++];
 }

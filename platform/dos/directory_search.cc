@@ -1,8 +1,9 @@
 // The directory search of DOS: find first (4Eh) and find next (4Fh) with
 // the whole pattern and attribute mask 10h, so that ordinary files and
 // subdirectories are found and DOS itself leaves hidden and system files
-// out. The results come in a transfer area of the program's own, set once
-// with 1Ah: the one in the program segment prefix holds the command tail.
+// out. The results come in a transfer area of the program's own, set with
+// 1Ah: the one in the program segment prefix holds the command tail. A
+// search that DOS ends with an error other than "no more files" is told.
 #include "platform/directory_search.h"
 
 #include "platform/dos/dos.h"
@@ -13,7 +14,6 @@ constexpr std::uint32_t search_attributes = 0x10;
 constexpr std::size_t name_offset = 0x1E;
 
 unsigned char transfer_area[43];
-bool transfer_area_set = false;
 
 // What an open search's handle points to: the transfer area holds its
 // state, and only one search is open at a time.
@@ -34,12 +34,16 @@ bool find_first_file(const std::string& directory, const std::string& name_patte
                      std::string& name) {
   search.handle = nullptr;
   search.name_pattern = name_pattern;
-  if (!transfer_area_set) {
-    dos::call({.ax = 0x1A00, .dx = dos::offset_of(transfer_area)});
-    transfer_area_set = true;
-  }
+  // Set for every search: the module's file may have used another.
+  dos::call({.ax = 0x1A00, .dx = dos::offset_of(transfer_area)});
   const std::string pattern = directory + name_pattern;
-  if (dos::call({.ax = 0x4E00, .cx = search_attributes, .dx = dos::offset_of(pattern.c_str())}).carry) return false;
+  const dos::Registers r = dos::call({.ax = 0x4E00, .cx = search_attributes, .dx = dos::offset_of(pattern.c_str())});
+  if (r.carry) {
+    // No match, or no such directory; anything else is a directory that is
+    // there but could not be read.
+    if (r.ax != 2 && r.ax != 3 && r.ax != 18) search.error = static_cast<int>(r.ax);
+    return false;
+  }
   search.handle = open_marker;
   take_name(name);
   return true;
@@ -47,7 +51,17 @@ bool find_first_file(const std::string& directory, const std::string& name_patte
 
 bool find_next_file(DirectorySearch& search, std::string& name) {
   if (search.handle == nullptr) return false;
-  if (dos::call({.ax = 0x4F00}).carry) {
+  dos::Registers r;
+#ifdef SCHEMAKR_TEST_SEAMS
+  // Where a disk fails part-way through a directory: 4Fh refuses.
+  if (dos::test_seam('F')) r = dos::Registers{.ax = 5, .carry = true};
+  else
+#endif
+  r = dos::call({.ax = 0x4F00});
+  if (r.carry) {
+    // 18 is the end of the directory; any other code a failure, which
+    // leaves the names found so far.
+    if (r.ax != 18) search.error = static_cast<int>(r.ax);
     search.handle = nullptr;
     return false;
   }

@@ -123,6 +123,73 @@ inline int close_handle(int handle) {
   return r.carry ? static_cast<int>(r.ax) : 0;
 }
 
+/// Moves `handle`'s position (42h) to `offset` from the start (`how` 0) or
+/// the end (2). The new position, or -1 with `error` set.
+inline long seek_handle(int handle, unsigned how, unsigned long offset, int& error) {
+  const Registers r = call({.ax = 0x4200 | how, .bx = static_cast<std::uint32_t>(handle),
+                            .cx = static_cast<std::uint32_t>(offset >> 16), .dx = static_cast<std::uint32_t>(offset & 0xFFFF)});
+  if (r.carry) {
+    error = static_cast<int>(r.ax);
+    return -1;
+  }
+  return static_cast<long>(r.dx << 16 | r.ax);
+}
+
+/// Deletes the file `name` (41h): 0, or DOS's error code.
+inline int delete_file(const char* name) {
+  const Registers r = call({.ax = 0x4100, .dx = offset_of(name)});
+  return r.carry ? static_cast<int>(r.ax) : 0;
+}
+
+/// An interrupt vector: where the handler of one interrupt is.
+struct Vector {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+};
+
+/// The vector of interrupt `number` (35h), which comes in ES:BX; ES is put
+/// back.
+inline Vector get_vector(unsigned number) {
+  std::uint16_t segment, offset;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%cx\n\tpopw %%es"
+               : "=c"(segment), "=b"(offset)
+               : "a"(0x3500 | number)
+               : "memory");
+  return Vector{segment, offset};
+}
+
+/// Sets the vector of interrupt `number` (25h, from DS:DX); DS is put back.
+inline void set_vector(unsigned number, Vector vector) {
+  asm volatile("pushw %%ds\n\tmovw %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(0x2500 | number), "c"(vector.segment), "d"(vector.offset)
+               : "memory");
+}
+
+/// The code segment, where the program's interrupt handlers are.
+inline std::uint16_t code_segment() {
+  std::uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+/// Puts the interrupt vectors that the module's file changed back as they
+/// were (output_file.cc); nothing when they are DOS's.
+void restore_break_handlers() noexcept;
+
+/// The new file that the module is written to, when `handle` is the
+/// module's open handle and the module is not written in place; else null.
+const char* module_new_path(int handle) noexcept;
+
+#ifdef SCHEMAKR_TEST_SEAMS
+/// In a test build: true when the test's plan (the environment variable
+/// SKSEAM, a letter and a count: K3 is the third key) says that this event
+/// of `kind` is where DOSBox should have done what real DOS does. 'K' a key
+/// (Ctrl-C comes), 'W' a write to the module (a critical error comes), 'F'
+/// a find next (it fails).
+bool test_seam(char kind);
+#endif
+
 /// The error code the host gives a short write, which is how DOS reports a
 /// full disk (the code is the one later versions use for it).
 constexpr int error_disk_full = 39;

@@ -88,7 +88,9 @@ void write_err(std::string_view text) {
 
 // ---- standard input -------------------------------------------------------------
 
-InputBuffer input;
+// 512 bytes: the answers are a line and a few keys, and the data segment
+// keeps the rest for the tables.
+BasicInputBuffer<512> input;
 int in_is_console = -1;
 
 bool input_is_console() { return console_state(in_is_console, standard_input, dos::is_console_input); }
@@ -115,6 +117,11 @@ bool printable_key(int byte) { return byte >= 0x20 && byte != 0x7F; }
 
 int read_key(bool echo) {
   flush_out_buffer();
+#ifdef SCHEMAKR_TEST_SEAMS
+  // Where real DOS would see Ctrl-C at 01h or 08h: INT 23h, as DOS raises
+  // it (DOSBox gives the byte 03h instead).
+  if (dos::test_seam('K')) asm volatile("int $0x23" ::: "memory");
+#endif
   if (input.begin == input.end && input_is_console()) {
     // One key without Enter: 01h shows it as DOS shows keys, 08h does not;
     // Ctrl-C there is DOS's own business. An arrow or function key comes as

@@ -1,9 +1,281 @@
-// The module file on DOS: created or emptied with 3Ch, written with 40h in
-// pieces, closed with 3Eh, each step checked.
+// The module file on DOS. The module is written to a new file that this run
+// makes in the named file's directory (5Ah from DOS 3 on; on DOS 2 a made
+// name that find first shows free, created with 3Ch), closed, and only then
+// put in place: the named file deleted (41h) and the new one renamed (56h),
+// Ctrl-C held between the two. When one of the standard handles is a file on
+// the module's drive, the named file is not deleted under it (DOS can lose
+// clusters when an open file is deleted): the new file's bytes are copied
+// into the named file instead, and the new file is deleted. Devices (CON,
+// NUL, PRN) are written in place, and so is a name whose directory takes no
+// new file. While the new file exists, Ctrl-C and Ctrl-Break remove it and
+// end the run, and a critical error fails the call that met it.
 #include "platform/output_file.h"
 
+#include <cstdint>
+
 #include "platform/dos/dos.h"
+#include "platform/file_identity.h"
 #include "platform/module_file_io.h"
+#include "platform/process.h"
+
+// Shared with the handlers in breaks.S.
+extern "C" {
+std::uint16_t schemakr_critical_error = 0;  // DOS's code of the last critical error; 0 for none
+unsigned char schemakr_critical_answer = 3;
+void schemakr_int23();
+void schemakr_int24();
+void schemakr_keep_data_segment();
+void schemakr_on_break();
+}
+
+namespace {
+
+// What the break handler needs, set while the new file exists: the new
+// file's path and the module's name (the strings of the ModuleFile, which
+// stay as they are until the file is placed or discarded) and its open
+// handle.
+const char* pending_path = nullptr;
+const char* pending_name = nullptr;
+volatile bool pending = false;
+volatile int module_handle = -1;
+// Set while the module is put in place: a break then only marks itself.
+volatile bool holding_breaks = false;
+volatile bool break_held = false;
+// Whether the named file stood when the module was begun.
+bool named_file_existed = false;
+
+bool handlers_installed = false;
+dos::Vector old_break_vector;
+dos::Vector old_critical_vector;
+
+constexpr int file_not_found = 2;
+constexpr int path_not_found = 3;
+constexpr int access_denied = 5;
+constexpr int no_more_files = 18;
+
+void install_handlers() {
+  if (handlers_installed) return;
+  schemakr_keep_data_segment();
+  schemakr_critical_answer = dos::version_3_or_later() ? 3 : 0;
+  old_break_vector = dos::get_vector(0x23);
+  old_critical_vector = dos::get_vector(0x24);
+  const std::uint16_t code = dos::code_segment();
+  dos::set_vector(0x23, {code, static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&schemakr_int23))});
+  dos::set_vector(0x24, {code, static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&schemakr_int24))});
+  handlers_installed = true;
+}
+
+// A critical error since the last call to this answers for the call: on DOS
+// 2 the call itself seemed to succeed. 0 when none came.
+int critical_error() {
+  const int error = schemakr_critical_error;
+  schemakr_critical_error = 0;
+  return error;
+}
+
+// The code of a failed call: the critical error behind it, if one came.
+int call_error(int error) {
+  const int critical = critical_error();
+  return critical != 0 ? critical : error;
+}
+
+bool copy_to(char* to, std::size_t room, const std::string& text) {
+  if (text.size() >= room) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) to[i] = text[i];
+  to[text.size()] = '\0';
+  return true;
+}
+
+// The directory part of `name` as DOS takes it for a new file there: ".\"
+// for the current directory, also behind a bare drive.
+std::string directory_of(const std::string& name) {
+  std::size_t end = name.size();
+  while (end > 0 && name[end - 1] != '\\' && name[end - 1] != '/' && name[end - 1] != ':') --end;
+  std::string directory = name.substr(0, end);
+  if (directory.empty() || directory.back() == ':') directory += ".\\";
+  return directory;
+}
+
+// The drive of `name` (0 for A:), the current one when it names none.
+unsigned drive_of(const std::string& name) {
+  if (name.size() >= 2 && name[1] == ':') {
+    const char letter = name[0];
+    if (letter >= 'a' && letter <= 'z') return static_cast<unsigned>(letter - 'a');
+    if (letter >= 'A' && letter <= 'Z') return static_cast<unsigned>(letter - 'A');
+  }
+  return dos::call({.ax = 0x1900}).ax & 0xFF;
+}
+
+// True when one of handles 0 to 2 is a file on `drive`.
+bool standard_handle_on(unsigned drive) {
+  for (int handle = 0; handle <= 2; ++handle) {
+    unsigned info = 0;
+    if (dos::device_information(handle, info) && (info & dos::is_device) == 0 && (info & 0x3F) == drive) return true;
+  }
+  return false;
+}
+
+// Creates `path` with 3Ch, attribute 0: an ordinary file, shown by DIR.
+int create_file(const char* path, int& error) {
+  const dos::Registers r = dos::call({.ax = 0x3C00, .cx = 0, .dx = dos::offset_of(path)});
+  if (r.carry) {
+    error = call_error(static_cast<int>(r.ax));
+    return -1;
+  }
+  return static_cast<int>(r.ax);
+}
+
+// Makes a new file with a fresh name in `directory` (see directory_of). The
+// handle, or -1 with `error` set.
+int make_new_file(const std::string& directory, std::string& path, int& error) {
+  if (dos::version_3_or_later()) {
+    // 5Ah writes the name it makes behind the directory.
+    char made[80 + 13] = {};
+    if (!copy_to(made, 80, directory)) {
+      error = path_not_found;
+      return -1;
+    }
+    const dos::Registers r = dos::call({.ax = 0x5A00, .cx = 0, .dx = dos::offset_of(made)});
+    if (r.carry) {
+      error = call_error(static_cast<int>(r.ax));
+      return -1;
+    }
+    path = made;
+    return static_cast<int>(r.ax);
+  }
+  // DOS 2: SK and six hex digits from the clock, counted on until find
+  // first (with hidden, system and directory entries) finds no such entry.
+  // (Nothing reads the transfer area after this: a search sets its own.)
+  unsigned char transfer_area[43];
+  dos::call({.ax = 0x1A00, .dx = dos::offset_of(transfer_area)});
+  const dos::Registers clock = dos::call({.ax = 0x2C00});
+  std::uint32_t number = (clock.cx << 16 | clock.dx) & 0xFFFFFF;
+  for (int attempt = 0; attempt < 100; ++attempt, number = (number + 1) & 0xFFFFFF) {
+    static const char digits[] = "0123456789ABCDEF";
+    path = directory + "SK";
+    for (int shift = 20; shift >= 0; shift -= 4) path.push_back(digits[(number >> shift) & 0xF]);
+    path += ".$$$";
+    const dos::Registers found = dos::call({.ax = 0x4E00, .cx = 0x16, .dx = dos::offset_of(path.c_str())});
+    if (!found.carry) continue;
+    const int code = call_error(static_cast<int>(found.ax));
+    if (code != file_not_found && code != no_more_files) {
+      error = code;
+      return -1;
+    }
+    return create_file(path.c_str(), error);
+  }
+  error = access_denied;
+  return -1;
+}
+
+// Copies the bytes of `from` between `begin` and `end` to the same place in
+// `to`. 0 or DOS's error code.
+int copy_range(int from, int to, long begin, long end) {
+  int error = 0;
+  if (dos::seek_handle(from, 0, static_cast<unsigned long>(begin), error) < 0 ||
+      dos::seek_handle(to, 0, static_cast<unsigned long>(begin), error) < 0)
+    return call_error(error);
+  char piece[1024];
+  for (long at = begin; at < end;) {
+    const std::size_t size = end - at < static_cast<long>(sizeof piece) ? static_cast<std::size_t>(end - at) : sizeof piece;
+    const long got = dos::read_handle(from, piece, size, error);
+    if (got < 0) return call_error(error);
+    if (got == 0) return dos::error_disk_full;  // the new file is shorter than it was
+    const long written = dos::write_handle(to, piece, static_cast<std::size_t>(got), error);
+    if (written < 0) return call_error(error);
+    if (const int critical = critical_error()) return critical;
+    if (written != got) return dos::error_disk_full;
+    at += got;
+  }
+  return 0;
+}
+
+// Sets the length of `handle` to `length`, at most its length now: a write
+// of no bytes there cuts the file. 0 or DOS's error code.
+int cut_to(int handle, long length) {
+  int error = 0;
+  if (dos::seek_handle(handle, 0, static_cast<unsigned long>(length), error) < 0) return call_error(error);
+  if (dos::write_handle(handle, "", 0, error) < 0) return call_error(error);
+  return critical_error();
+}
+
+// Copies the new file's bytes into the named file, opened for writing. What
+// the new text has beyond the old one's length is written first, so that a
+// disk too full for it fails (and the file is cut back) before a byte of the
+// old text is overwritten; then the rest from the start, and the file is cut
+// to the new length. 0 or DOS's error code.
+int copy_into_named_file(const ModuleFile& file) {
+  int error = 0;
+  const int from = dos::open_handle(file.new_path.c_str(), 0, error);
+  if (from < 0) return call_error(error);
+  const int to = dos::open_handle(file.target.c_str(), 1, error);
+  if (to < 0) {
+    dos::close_handle(from);
+    return call_error(error);
+  }
+  const long length = dos::seek_handle(from, 2, 0, error);
+  const long old_length = length < 0 ? -1 : dos::seek_handle(to, 2, 0, error);
+  int result = length < 0 || old_length < 0 ? call_error(error) : 0;
+  if (result == 0 && length > old_length) {
+    result = copy_range(from, to, old_length, length);
+    if (result != 0) cut_to(to, old_length);  // the old text is still all there
+  }
+  if (result == 0) result = copy_range(from, to, 0, length < old_length ? length : old_length);
+  if (result == 0 && length < old_length) result = cut_to(to, length);
+  dos::close_handle(from);
+  const int closed = dos::close_handle(to);
+  if (result == 0 && closed != 0) result = call_error(closed);
+  if (result == 0) dos::delete_file(file.new_path.c_str());
+  return result;
+}
+
+// Renames `from` to `to` with 56h (DS:DX to ES:DI, both in the data
+// segment): 0 or DOS's error code.
+int rename_file(const char* from, const char* to) {
+  const dos::Registers r = dos::call({.ax = 0x5600, .dx = dos::offset_of(from), .di = dos::offset_of(to)});
+  return r.carry ? call_error(static_cast<int>(r.ax)) : critical_error();
+}
+
+// The module goes where it is named, in place of the new file: an existing
+// file opened for writing and cut to nothing by a write of no bytes (which
+// DOSBox's FAT disks take more soundly than 3Ch over a file), a new name
+// created.
+bool written_in_place(const std::string& name, ModuleFile& file) {
+  int error = 0;
+  if (!named_file_existed) {
+    file.fd = create_file(name.c_str(), error);
+    return file.fd >= 0;
+  }
+  file.fd = dos::open_handle(name.c_str(), 1, error);
+  if (file.fd >= 0 && dos::write_handle(file.fd, "", 0, error) < 0) {
+    dos::close_handle(file.fd);
+    file.fd = -1;
+  }
+  return file.fd >= 0;
+}
+
+}  // namespace
+
+void dos::restore_break_handlers() noexcept {
+  if (!handlers_installed) return;
+  handlers_installed = false;
+  dos::set_vector(0x23, old_break_vector);
+  dos::set_vector(0x24, old_critical_vector);
+}
+
+const char* dos::module_new_path(int handle) noexcept {
+  return pending && handle >= 0 && handle == module_handle ? pending_path : nullptr;
+}
+
+// Ctrl-C or Ctrl-Break, from the INT 23h handler.
+extern "C" void schemakr_on_break() {
+  if (holding_breaks) {
+    break_held = true;
+    return;
+  }
+  abandon_module_file("SCHEMAKR stopped");
+  end_process(1);
+}
 
 bool output_name_exists(const std::string& name) {
   // What opens for reading exists; a directory does not open.
@@ -18,12 +290,105 @@ bool output_name_exists(const std::string& name) {
   return error == sharing_violation || error == lock_violation;
 }
 
-bool create_module_file(const std::string& name, ModuleFile& file, std::string&) {
+bool create_module_file(const std::string& name, ModuleFile& file, std::string& notice) {
   file = ModuleFile{};
   file.name = name;
-  const dos::Registers r = dos::call({.ax = 0x3C00, .cx = 0, .dx = dos::offset_of(name.c_str())});
-  if (r.carry) return false;
-  file.fd = static_cast<int>(r.ax);
+  // From here on a critical error fails the call that met it, and a break
+  // removes what this run has made.
+  install_handlers();
+  critical_error();
+  // An existing name must open for writing (a read-only file, a directory
+  // do not); it is not emptied by this.
+  int error = 0;
+  const int probe = dos::open_handle(name.c_str(), 1, error);
+  named_file_existed = probe >= 0;
+  if (named_file_existed) {
+    unsigned info = 0;
+    if (dos::device_information(probe, info) && (info & dos::is_device) != 0) {
+      file.fd = probe;  // CON, NUL, PRN: written in place
+      return true;
+    }
+    dos::close_handle(probe);
+    file.replaced = file_identity(-1, name);
+  } else if (call_error(error) != file_not_found) {
+    dos::restore_break_handlers();
+    return false;
+  }
+  file.target = name;
+
+  std::string new_path;
+  const int fd = make_new_file(directory_of(name), new_path, error);
+  if (fd < 0) {
+    // A directory that takes no new file (a full root directory) although
+    // its named file is there and can be written: the module goes to the
+    // named file itself.
+    const bool directory_refuses = error == access_denied || named_file_existed;
+    if (!directory_refuses || !written_in_place(name, file)) {
+      dos::restore_break_handlers();
+      return false;
+    }
+    notice = "Writing " + name + " in place: its directory takes no new file (" + describe_error(error) + ")";
+    return true;
+  }
+  file.fd = fd;
+  file.new_path = std::move(new_path);
+  pending_path = file.new_path.c_str();
+  pending_name = file.name.c_str();
+  module_handle = fd;
+  pending = true;
+  return true;
+}
+
+int place_module_file(ModuleFile& file) {
+  if (file.new_path.empty()) {
+    dos::restore_break_handlers();
+    return 0;
+  }
+  holding_breaks = true;
+  int error = 0;
+  if (named_file_existed && standard_handle_on(drive_of(file.target))) {
+    error = copy_into_named_file(file);
+  } else {
+    if (named_file_existed) {
+      error = call_error(dos::delete_file(file.target.c_str()));
+      if (error == file_not_found) error = 0;
+    }
+    if (error == 0) error = rename_file(file.new_path.c_str(), file.target.c_str());
+  }
+  if (error == 0) {
+    pending = false;
+    file.new_path.clear();
+    dos::restore_break_handlers();
+  }
+  holding_breaks = false;
+  // A break while the module was put in place ends the run now that the
+  // module stands whole under its name.
+  if (error == 0 && break_held) end_process(1);
+  return error;
+}
+
+void discard_module_file(ModuleFile& file) {
+  if (file.fd >= 0) close_module_handle(file.fd);
+  file.fd = -1;
+  if (!file.new_path.empty()) {
+    pending = false;
+    dos::delete_file(file.new_path.c_str());
+    file.new_path.clear();
+  }
+  dos::restore_break_handlers();
+}
+
+bool abandon_module_file(std::string_view reason) noexcept {
+  if (!pending) return false;
+  pending = false;
+  // DOS must not delete a file that is still open.
+  if (module_handle >= 0) dos::close_handle(module_handle);
+  module_handle = -1;
+  dos::delete_file(pending_path);
+  write_error_handle(reason);
+  write_error_handle(": ");
+  write_error_handle(pending_name);
+  write_error_handle(" is unchanged\r\n");
   return true;
 }
 
@@ -33,29 +398,36 @@ const std::size_t module_first_piece = 4096;
 
 int write_module_bytes(int fd, std::string_view text) {
   // Never a write of 0 bytes: that would cut the file short.
+  critical_error();
   while (!text.empty()) {
+#ifdef SCHEMAKR_TEST_SEAMS
+    // Where real DOS would meet a write-protected disk: INT 24h is raised
+    // as DOS raises it (AH bit 0: a write; DI: write protect) and the
+    // write goes on as its answer says.
+    if (dos::test_seam('W')) {
+      unsigned answer;
+      asm volatile("int $0x24" : "=a"(answer) : "a"(0x0100u), "D"(0u) : "memory", "cc");
+      if ((answer & 0xFF) == 3) return call_error(83);
+      if (const int critical = critical_error()) return critical;
+    }
+#endif
     int error = 0;
     const std::size_t size = text.size() > 0xFE00 ? 0xFE00 : text.size();
     const long written = dos::write_handle(fd, text.data(), size, error);
-    if (written < 0) return error;
+    if (written < 0) return call_error(error);
+    if (const int critical = critical_error()) return critical;
     if (written == 0) return dos::error_disk_full;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
 }
 
-int close_module_handle(int fd) { return dos::close_handle(fd); }
-
-// Until this host makes a new file of its own for the module, the module is
-// written in place and there is nothing to put in place or to remove.
-int place_module_file(ModuleFile&) { return 0; }
-
-void discard_module_file(ModuleFile& file) {
-  if (file.fd >= 0) close_module_handle(file.fd);
-  file.fd = -1;
+int close_module_handle(int fd) {
+  if (fd == module_handle) module_handle = -1;
+  critical_error();
+  const int error = dos::close_handle(fd);
+  return error != 0 ? call_error(error) : critical_error();
 }
-
-bool abandon_module_file(std::string_view) noexcept { return false; }
 
 std::string describe_error(int error) {
   switch (error) {

@@ -74,6 +74,7 @@ void write_error_handle(std::string_view text) {
 const std::size_t memory_for_the_run = 12 * 1024;
 
 void end_process(int status) {
+  dos::restore_break_handlers();
   dos::call({.ax = 0x4C00u | (static_cast<unsigned>(status) & 0xFF)});
   __builtin_unreachable();
 }
@@ -91,3 +92,39 @@ void end_for_lack_of_memory() {
 }  // namespace
 
 void end_run_when_memory_fails() { std::set_new_handler(end_for_lack_of_memory); }
+
+#ifdef SCHEMAKR_TEST_SEAMS
+namespace {
+
+// The test's plan from the environment: SKSEAM=K3 is the third key.
+char seam_kind = 0;
+long seam_count = 0;
+bool seam_read = false;
+
+void read_seam_plan() {
+  seam_read = true;
+  const std::uint16_t environment = dos::far_word(schemakr_psp_segment, 0x2C);
+  if (environment == 0) return;
+  static const char key[] = "SKSEAM=";
+  for (std::uint16_t at = 0; at < 0x8000 && dos::far_byte(environment, at) != 0;) {
+    std::uint16_t i = 0;
+    while (key[i] != '\0' && dos::far_byte(environment, at + i) == key[i]) ++i;
+    if (key[i] == '\0') {
+      at += i;
+      seam_kind = static_cast<char>(dos::far_byte(environment, at++));
+      for (unsigned char c; (c = dos::far_byte(environment, at)) >= '0' && c <= '9'; ++at)
+        seam_count = seam_count * 10 + (c - '0');
+      return;
+    }
+    while (dos::far_byte(environment, at) != 0) ++at;
+    ++at;
+  }
+}
+
+}  // namespace
+
+bool dos::test_seam(char kind) {
+  if (!seam_read) read_seam_plan();
+  return kind == seam_kind && --seam_count == 0;
+}
+#endif

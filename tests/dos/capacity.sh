@@ -36,7 +36,7 @@ table() {  # FIELDS
 table 1 >"$drive/T/T0000.DBF"
 for ((i = 1; i < 1000; i++)); do cp "$drive/T/T0000.DBF" "$drive/T/$(printf 'T%04d' $i).DBF"; done
 
-runs=() batch=$'@echo off\r\n'
+runs=() fits=() batch=$'@echo off\r\n'
 add_run() {  # FOLDER TAIL WHAT [INPUT]
   local n=${#runs[@]} name
   name=$(printf 'M%03d' "$n")
@@ -81,11 +81,14 @@ for ((k = 1; k <= 12; k++)); do
     if [ ${#tail} -le 126 ]; then add_run T "$tail" $((k * 1000 + h * 100)); fi
   done
 done
-for fields in 1020 1022 1024 1025 1026 1027 1028 1029 1030 1031 1032 1033 1034 1035 1036 1037 1038 1039 1040 1050 1060 1080 1100 1200 2046; do
-  table $fields >"$drive/W/W$fields.DBF"
-  add_run W "W$fields" "a table of $fields fields, n:"
-  add_run W "W$fields" "a table of $fields fields, y:" INY
-done
+field_run() {  # FIELDS
+  [ -f "$drive/W/W$1.DBF" ] || table "$1" >"$drive/W/W$1.DBF"
+  add_run W "W$1" "a table of $1 fields, n:"
+  add_run W "W$1" "a table of $1 fields, y:" INY
+}
+# Fields by ten, then by one above the most that fitted with both answers.
+for ((fields = 1000; fields <= 1300; fields += 10)); do field_run $fields; done
+for fields in 1400 1600 2046; do field_run $fields; done
 # The usage screen's own form: the names behind a directory prefix (17
 # characters for C:\CLIPPER\W1000\).
 for count in 400 500 600 700 800 900 1000; do
@@ -99,11 +102,19 @@ most=0
 for ((n = 0; n < first; n++)); do
   result $n
   case ${runs[n]} in
-    a* | *:) echo "${runs[n]%:} status $status${message:+, $message}" ;;
+    a*) echo "${runs[n]%:} status $status${message:+, $message}"
+        fields=${runs[n]#a table of }; fields=${fields%% *}
+        if [ "$status" = 0 ] && [ -z "$message" ]; then
+          [ "${fits[fields]:-0}" = 0 ] && fits[fields]=1 || fits[fields]=2
+        fi ;;
+    *:) echo "${runs[n]%:} status $status${message:+, $message}" ;;
     *) echo "${runs[n]} names: status $status${message:+, $message}"
        [ "$status" = 0 ] && [ "${runs[n]}" -gt $most ] && most=${runs[n]} ;;
   esac
 done
+most_fields=0
+for fields in "${!fits[@]}"; do [ "${fits[fields]}" = 2 ] && [ "$fields" -gt $most_fields ] && most_fields=$fields; done
+for ((m = 1; m <= 9; m++)); do field_run $((most_fields + m)); done
 k=$((most / 1000)) h=$((most % 1000 / 100))
 for ((m = 1; m <= 9; m++)); do
   tail="$(patterns $k '*.DBF')$(patterns $h 'T00*.DBF')$(patterns $m 'T000*.DBF')"
@@ -112,5 +123,8 @@ done
 session
 for ((n = first; n < ${#runs[@]}; n++)); do
   result $n
-  echo "${runs[n]} names: status $status${message:+, $message}"
+  case ${runs[n]} in
+    a*) echo "${runs[n]%:} status $status${message:+, $message}" ;;
+    *) echo "${runs[n]} names: status $status${message:+, $message}" ;;
+  esac
 done

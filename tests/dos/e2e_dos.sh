@@ -8,9 +8,12 @@
 # expected: the modules with what the Linux build writes for the same tables,
 # arguments and answers, the texts exactly.
 #
-# Usage: e2e_dos.sh DOS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR BUILD_DIR PACKAGE CPU286_PROGRAM
+# Usage: e2e_dos.sh DOS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR BUILD_DIR PACKAGE CPU286_PROGRAM SEAMS_PROGRAM
 #   PACKAGE         SCHEMAKR.ZIP, unpacked into C:\PKG, whose BIN\SCHEMAKR runs
 #   CPU286_PROGRAM  a test build whose processor test answers "80286"
+#   SEAMS_PROGRAM   a test build that raises INT 23h at a key, INT 24h at a
+#                   write or fails a find next where SKSEAM says, as real DOS
+#                   would and DOSBox cannot
 # Skipped (status 77) without dosbox, mtools or the Linux build. With KEEP_WORK
 # set the DOS drive and the Linux runs stay in TMPDIR for a look.
 set -uo pipefail
@@ -22,6 +25,7 @@ examples=$(absolute "$3")
 build_dir=$(absolute "$4")
 package=$(absolute "${5:-SCHEMAKR.ZIP}")
 cpu286_program=$(absolute "${6:-CPU286.EXE}")
+seams_program=$(absolute "${7:-SEAMS.EXE}")
 here=$(cd "$(dirname "$0")" && pwd)
 
 command -v dosbox >/dev/null || { echo "note: no dosbox; skipped"; exit 77; }
@@ -30,6 +34,8 @@ command -v mformat >/dev/null || { echo "note: no mtools; skipped"; exit 77; }
 [ -f "$dos_program" ] || { echo "FAIL: no DOS program at $dos_program"; exit 1; }
 [ -f "$package" ] || { echo "FAIL: no package at $package"; exit 1; }
 [ -f "$cpu286_program" ] || { echo "FAIL: no test build for the processor test at $cpu286_program"; exit 1; }
+[ -f "$seams_program" ] || { echo "FAIL: no test build with the host's seams at $seams_program"; exit 1; }
+command -v fsck.fat >/dev/null || { echo "note: no fsck.fat (dosfstools); skipped"; exit 77; }
 
 # The runner, a .COM at 100h.
 mkdir -p "$build_dir"
@@ -46,6 +52,7 @@ mkdir -p "$drive/R" "$work/linux" "$work/proto"
 cp "$dos_program" "$drive/SCHEMAKR.EXE"
 cp "$build_dir/RUN.COM" "$drive/RUN.COM"
 cp "$cpu286_program" "$drive/CPU286.EXE"
+cp "$seams_program" "$drive/SEAMS.EXE"
 mkdir -p "$drive/PKG"
 (cd "$drive/PKG" && cmake -E tar xf "$package") || { echo "FAIL: the package could not be unpacked"; exit 1; }
 
@@ -155,9 +162,13 @@ module_tables() {
 # text screen, cleared before the run, that are not blank; "|" list), post
 # (a command run in the case's folder after the run, failing the case when
 # it fails), left (keys left over, 0), input_on_d (INPUT as a file on the
-# floppy, D:).
+# floppy, D:), seam (SKSEAM for the test build with the host's seams, which
+# then runs instead of the program), on_e (run in a second DOSBox session
+# that has the floppy E: and no D:: DOSBox 0.74 mixes up the FATs of two
+# images written in one session).
 n_cases=0
 batch=$'@echo off\r\n'
+e_batch=$'@echo off\r\n'
 dos_case() {
   case_id=$1
   local tail=$2 tables=$3 input=$4 n=$((n_cases + 1))
@@ -193,6 +204,7 @@ dos_case() {
   {
     if [ -n "${input_on_d:-}" ]; then printf 'D:\\%s.IN' "$name"
     elif [ -z "${keys:-}" ]; then printf 'C:\\R\\%s.IN' "$name"; fi
+    [ -n "${seam:-}" ] && program='C:\SEAMS.EXE'
     printf '\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
     [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
     printf '\0'
@@ -204,10 +216,13 @@ dos_case() {
   } >"$drive/R/$name.RUN"
   [ $count -le 15 ] || fail "more than 15 keys"
 
-  batch+="CD \\$name"$'\r\n'
-  [ -n "${ver:-}" ] && batch+="ver set $ver"$'\r\n'
-  batch+="C:\\RUN.COM C:\\R\\$name.RUN"$'\r\n'
-  [ -n "${ver:-}" ] && batch+=$'ver set 5 0\r\n'
+  local lines="CD \\$name"$'\r\n'
+  [ -n "${ver:-}" ] && lines+="ver set $ver"$'\r\n'
+  [ -n "${seam:-}" ] && lines+="SET SKSEAM=$seam"$'\r\n'
+  lines+="C:\\RUN.COM C:\\R\\$name.RUN"$'\r\n'
+  [ -n "${ver:-}" ] && lines+=$'ver set 5 0\r\n'
+  [ -n "${seam:-}" ] && lines+=$'SET SKSEAM=\r\n'
+  if [ -n "${on_e:-}" ]; then e_batch+=$lines; else batch+=$lines; fi
 
   # The Linux build's module for the same tables and answers.
   linux_of[n]=-
@@ -223,7 +238,7 @@ dos_case() {
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
-  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d
+  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e
 }
 
 # What typed keys are as bytes on a Linux standard input.
@@ -330,6 +345,15 @@ mformat -C -i "$drive/D.IMG" -f 1440 :: &&
   mmd -i "$drive/D.IMG" ::X.DBF &&
   mattrib -i "$drive/D.IMG" +h ::H.DBF && mattrib -i "$drive/D.IMG" +s ::S.DBF ||
   fail "the floppy image could not be made"
+# Old modules to be replaced on D:, and one that a full disk leaves as it was.
+make_table "$work/floppy/OLD" OLD
+for old in REN.PRG CPY.PRG V2.PRG BIG.PRG; do mcopy -i "$drive/D.IMG" "$work/floppy/OLD" "::$old"; done
+mattrib -i "$drive/D.IMG" +s ::REN.PRG && mattrib -i "$drive/D.IMG" +s ::CPY.PRG || fail "D: could not be filled"
+# E: a floppy whose root directory (one sector: 16 entries) is full.
+mformat -C -i "$drive/E.IMG" -f 1440 -r 1 :: && make_table "$work/floppy/EA.DBF" EA &&
+  make_table "$work/floppy/EB.DBF" EB && mcopy -i "$drive/E.IMG" "$work/floppy/EA.DBF" ::A.DBF &&
+  mcopy -i "$drive/E.IMG" "$work/floppy/EB.DBF" ::B.DBF &&
+  for i in $(seq 1 14); do mcopy -i "$drive/E.IMG" "$work/floppy/OLD" "::F$i"; done || fail "E: could not be made"
 
 # ---- the dialogue, answers on standard input --------------------------------------
 prompt='Enter name of output file: '
@@ -342,10 +366,59 @@ module=- post='mattrib -i ../D.IMG ::ATTR.PRG | grep -q "::/ATTR.PRG" &&
   [ "$(mtype -i ../D.IMG ::ATTR.PRG | head -c 3)" = "* S" ]' \
   dos_case module-attributes 'A' '|A.DBF:A' 'D:\\ATTR.PRG\r\nn' 0 @plain '' - -
 # Standard input a file on D:, a drive whose number sets the bits that mean
-# "console" in a device's information: still a file, whose keys are shown on
-# standard output as typed.
-input_on_d=1 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
-  dos_case input-file-on-d 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 0 "$prompt${exists}Y\\r\\n$screen_n" '' '|A.dbf' '|A'
+# "console" in a device's information: still a file, which ends at the
+# overwrite question (the console would be asked for a key).
+input_on_d=1 module=NEW.PRG post='cmp -s OUT.PRG ../../proto/OLD' \
+  dos_case input-file-on-d 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\n' 1 \
+  "$prompt$exists\\r\\n$prompt\\r\\nNo output file name given: the input has ended.\\r\\n" '' - -
+
+# ---- the module replaces the named file only when it is whole ---------------------
+# Every case above whose module is on C: replaces it by copying, as standard
+# input, output and error are files on C: there. On D: the named file is
+# deleted and the new one renamed; a system attribute tells the two ways
+# apart (a copy keeps it). Each leaves no other file behind.
+d_files() { mdir -i "$drive/D.IMG" -a -b :: | tr -d '\r' | LC_ALL=C sort | tr '\n' ' '; }
+d_module() { mtype -i ../D.IMG "::$1" | head -c 3 | grep -q '^\* S'; }
+d_attributes() { mattrib -i ../D.IMG "::$1" | cut -c1-10 | tr -d ' '; }
+module=- post='d_module REN.PRG && [[ $(d_attributes REN.PRG) != *S* ]] && [ "$(d_files)" = "$d_listing" ]' \
+  dos_case replaced-by-rename 'A' '|A.DBF:A' 'D:\\REN.PRG\r\nYn' 0 \
+  "${prompt}\\aFile D:\\REN.PRG already EXISTS!  Overwrite? Y\\r\\n$screen_n" '' - -
+input_on_d=1 module=- post='d_module CPY.PRG && [[ $(d_attributes CPY.PRG) == *S* ]] && [ "$(d_files)" = "$d_listing" ]' \
+  dos_case replaced-by-copy 'A' '|A.DBF:A' 'D:\\CPY.PRG\r\nYn' 0 \
+  "${prompt}\\aFile D:\\CPY.PRG already EXISTS!  Overwrite? Y\\r\\n$screen_n" '' - -
+# DOS 2 has no 5Ah: the new file is a made name that find first shows free.
+ver='2 11' module=- post='d_module V2.PRG && [[ $(d_attributes V2.PRG) != *[HS]* ]] && [ "$(d_files)" = "$d_listing" ]' \
+  dos_case replaced-on-dos-2 'A' '|A.DBF:A' 'D:\\V2.PRG\r\nYn' 0 \
+  "${prompt}\\aFile D:\\V2.PRG already EXISTS!  Overwrite? Y\\r\\n$screen_n" '|Unable to open C.dbf' - -
+# A table argument that names the output file is the table it still is.
+module=A.DBF post='[ "$(ls | tr "\n" " ")" = "A.DBF B.DBF " ]' \
+  dos_case table-named-as-output 'B A' '|A.DBF:A|B.DBF:B' 'A.DBF\r\nYn' 0 \
+  "${prompt}\\aFile A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" '' '|B.dbf|A.dbf' '|B|A'
+# A directory with no room for another entry (E:'s root, full) takes no new
+# file: the named file is written in place, one line says so (with the
+# reason DOSBox gives, "File not found"; DOS says "Access denied"), and it is
+# then the module, no table.
+on_e=1 module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 ]' \
+  dos_case directory-full-in-place 'E:B E:A' '' 'E:A.DBF\r\nYn' 0 \
+  "${prompt}\\aFile E:A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
+  '|Writing E:A.DBF in place: its directory takes no new file (File not found)|E:A.dbf is the output file, skipped' - -
+
+# Ctrl-C and critical errors, raised by the test build where real DOS raises
+# them: the new file goes, the old module stays, one line says so.
+seam_listing='A.DBF OUT.PRG'
+seam=K2 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr "\n" " ")" = "$seam_listing " ]' \
+  dos_case ctrl-c-at-screen-question 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
+  "$prompt${exists}Y\\r\\nDisplay Output to Screen? " '|SCHEMAKR stopped: OUT.PRG is unchanged' - -
+seam=W2 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr "\n" " ")" = "OUT.PRG W.DBF " ]' \
+  dos_case critical-error-at-write 'W' '|W.DBF:=100f|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
+  "$prompt${exists}Y\\r\\nDisplay Output to Screen? n\\r\\n" '|Unable to write output file OUT.PRG: Write protect error' - -
+ver='2 11' seam=W1 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr "\n" " ")" = "OUT.PRG W.DBF " ]' \
+  dos_case critical-error-on-dos-2 'W' '|W.DBF:=100f|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
+  "$prompt${exists}Y\\r\\nDisplay Output to Screen? n\\r\\n" \
+  '|Unable to open C.dbf|Unable to write output file OUT.PRG: Write protect error' - -
+# A directory that fails part-way: the names found before it are kept.
+seam=F4 dos_case find-next-fails '*.DBF' '|A.DBF:A|B.DBF:B|C.DBF:C' "$OK_RUN" 1 \
+  "${prompt}Display Output to Screen? n\\r\\n" '|Unable to read directory .: Access denied' '|A.dbf' '|A.DBF'
 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
   dos_case overwrite-y 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nyn' 0 "$prompt${exists}y\\r\\n$screen_n" '' '|A.dbf' '|A'
 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
@@ -416,19 +489,19 @@ dos_case thousand-tables '*.DBF T0000.DBF' '|@many:1000:=20f' "$OK_RUN" 0 @plain
   "$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.dbf' $i; done)|T0000.dbf" "$many_args|T0000.DBF"
 dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf|A.dbf' '|W|A'
 # The screen copy costs no table: 1,030 fields with it off and on give the
-# same module. 1,035 fields are just under the most that fits.
+# same module. 1,110 fields are the most that fits.
 dos_case fields-1030-n 'W' '|W.DBF:=1030f' "$OK_RUN" 0 @plain '' '|W.dbf' '|W'
 dos_case fields-1030-y 'W' '|W.DBF:=1030f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
-dos_case fields-1035-just-fit 'W' '|W.DBF:=1035f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
-# The longest list that fits, 1,530 names of 8.3 characters, gives a whole
-# module; 1,540 are R6008 and leave the old module as it was.
-fit_tail="*.DBF$(printf ' T00*.DBF%.0s' {1..5})$(printf ' T000*.DBF%.0s' {1..3})"
-fit_names=$( (for ((i = 0; i < 1000; i++)); do echo $i; done; for k in 1 2 3 4 5; do seq 0 99; done
-             for k in 1 2 3; do seq 0 9; done) | while read -r i; do printf '|T%04d' "$i"; done)
+dos_case fields-1110-just-fit 'W' '|W.DBF:=1110f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
+# The longest list measured to fit, 1,660 names of 8.3 characters, gives a
+# whole module; 1,700 are R6008 and leave the old module as it was.
+fit_tail="*.DBF$(printf ' T00*.DBF%.0s' {1..6})$(printf ' T000*.DBF%.0s' {1..6})"
+fit_names=$( (for ((i = 0; i < 1000; i++)); do echo $i; done; for k in 1 2 3 4 5 6; do seq 0 99; done
+             for k in 1 2 3 4 5 6; do seq 0 9; done) | while read -r i; do printf '|T%04d' "$i"; done)
 dos_case list-just-fits "$fit_tail" '|@many:1000:=1f' "$OK_RUN" 0 @plain '' \
   "$(sed 's/|T\([0-9]*\)/|T\1.dbf/g' <<<"$fit_names")" "$(sed 's/|T\([0-9]*\)/|T\1.DBF/g' <<<"$fit_names")"
 post='cmp -s OUT.PRG ../../proto/OLD' module=- \
-  dos_case list-just-too-long "$fit_tail T000*.DBF" '|@many:1000:=1f|OUT.PRG:OLD' "$OK_RUN" 255 '' \
+  dos_case list-just-too-long "*.DBF$(printf ' T00*.DBF%.0s' {1..7})" '|@many:1000:=1f|OUT.PRG:OLD' "$OK_RUN" 255 '' \
   '||run-time error R6008|- not enough space for arguments' - -
 # The most the format allows, 2,046 fields: more than the data segment holds
 # beside the program; the run goes on with the next table.
@@ -447,19 +520,37 @@ dos_case examples '*.DBF' '|CUSTOMER.DBF:=example|ITEMS.DBF:=example|ORDERS.DBF:
 # Last, as it fills the floppy: a module larger than the disk. The run goes
 # on to its end, says why on standard error, and ends with status 1 without
 # "SCHEMAKR Done!".
-module='-' dos_case disk-full '*.DBF' '|@many:1000:=20f' 'D:\\BIG.PRG\r\nn' 1 \
-  "${prompt}Display Output to Screen? n\\r\\n" '@starts:Unable to write output file D:\BIG.PRG: ' - -
+# The old module stays as it was, and the new file is gone.
+module='-' post='cmp -s <(mtype -i ../D.IMG ::BIG.PRG) ../../proto/OLD && [ "$(d_files)" = "$d_listing" ]' \
+  dos_case disk-full '*.DBF' '|@many:1000:=20f' 'D:\\BIG.PRG\r\nYn' 1 \
+  "${prompt}\\aFile D:\\BIG.PRG already EXISTS!  Overwrite? Y\\r\\nDisplay Output to Screen? n\\r\\n" \
+  '@starts:Unable to write output file D:\BIG.PRG: ' - -
+
+# What D: holds once every case has run: what it held before, and the one
+# new module; nothing else may be left there.
+d_listing=$({ mdir -i "$drive/D.IMG" -a -b :: | tr -d '\r'; echo ::/ATTR.PRG; } | LC_ALL=C sort | tr '\n' ' ')
 
 # ---- one DOSBox session -------------------------------------------------------------
 batch+=$'exit\r\n'
 printf '%s' "$batch" >"$drive/ALL.BAT"
 printf '[sdl]\nautolock=false\n[cpu]\ncycles=max\n[dos]\nkeyboardlayout=none\n' >"$work/dosbox.conf"
-# The floppy is mounted before the batch runs.
+# The floppy is mounted before the batch runs; E:'s cases come in a second
+# session of their own.
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "${DOSBOX_SECONDS:-600}" \
   dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "imgmount d \"$drive/D.IMG\" -t floppy" \
   -c "c:" -c "ALL.BAT" >"$work/dosbox.log" 2>&1
 dosbox_status=$?
 [ $dosbox_status = 124 ] && { case_id=dosbox; fail "DOSBox did not finish in time"; }
+printf '%s' "${e_batch}exit"$'\r\n' >"$drive/E.BAT"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 \
+  dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "imgmount e \"$drive/E.IMG\" -t floppy" \
+  -c "c:" -c "E.BAT" >>"$work/dosbox.log" 2>&1
+[ $? = 124 ] && { case_id=dosbox-e; fail "DOSBox did not finish in time"; }
+# The FAT images are sound after every case that wrote to them.
+for image in D.IMG E.IMG; do
+  case_id=fsck-$image
+  fsck.fat -n "$drive/$image" >"$work/fsck.log" 2>&1 || fail "fsck.fat -n: $(tail -5 "$work/fsck.log")"
+done
 
 # ---- the checks ---------------------------------------------------------------------
 # The usage screen is the Linux build's but for the two lines that name the
