@@ -489,10 +489,11 @@ dos_case thousand-tables '*.DBF T0000.DBF' '|@many:1000:=20f' "$OK_RUN" 0 @plain
   "$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.dbf' $i; done)|T0000.dbf" "$many_args|T0000.DBF"
 dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf|A.dbf' '|W|A'
 # The screen copy costs no table: 1,030 fields with it off and on give the
-# same module. 1,110 fields are the most that fits.
+# same module. 1,109 fields are the most that fits here (in this folder, by
+# this name; a name or path a few bytes longer takes a field's room).
 dos_case fields-1030-n 'W' '|W.DBF:=1030f' "$OK_RUN" 0 @plain '' '|W.dbf' '|W'
 dos_case fields-1030-y 'W' '|W.DBF:=1030f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
-dos_case fields-1110-just-fit 'W' '|W.DBF:=1110f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
+dos_case fields-1109-just-fit 'W' '|W.DBF:=1109f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
 # The longest list measured to fit, 1,660 names of 8.3 characters, gives a
 # whole module; 1,700 are R6008 and leave the old module as it was.
 fit_tail="*.DBF$(printf ' T00*.DBF%.0s' {1..6})$(printf ' T000*.DBF%.0s' {1..6})"
