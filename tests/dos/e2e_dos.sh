@@ -366,11 +366,16 @@ module=- post='mattrib -i ../D.IMG ::ATTR.PRG | grep -q "::/ATTR.PRG" &&
   [ "$(mtype -i ../D.IMG ::ATTR.PRG | head -c 3)" = "* S" ]' \
   dos_case module-attributes 'A' '|A.DBF:A' 'D:\\ATTR.PRG\r\nn' 0 @plain '' - -
 # Standard input a file on D:, a drive whose number sets the bits that mean
-# "console" in a device's information: still a file, which ends at the
-# overwrite question (the console would be asked for a key).
-input_on_d=1 module=NEW.PRG post='cmp -s OUT.PRG ../../proto/OLD' \
-  dos_case input-file-on-d 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\n' 1 \
-  "$prompt$exists\\r\\n$prompt\\r\\nNo output file name given: the input has ended.\\r\\n" '' - -
+# "console" in a device's information: still a file, whose key is shown on
+# standard output as typed (the console's would be shown by DOS on the
+# screen). Seven names too long for DOS and the name fill the host's 512
+# bytes of input exactly, so that the key comes with the next read.
+too_long=$(printf 'O%.0s' {1..64})
+pad_lines=$(for i in 1 2 3 4 5 6; do printf '%s\\r\\n' "$too_long"; done; printf '%s\\r\\n' "$too_long$(printf 'O%.0s' {1..41})")
+refused="Output file name too long: at most 63 characters.\\r\\n"
+input_on_d=1 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
+  dos_case input-file-on-d 'A' '|A.DBF:A|OUT.PRG:OLD' "${pad_lines}OUT.PRG\\r\\nYn" 0 \
+  "$prompt$(for i in 1 2 3 4 5 6 7; do printf '%s' "$refused$prompt"; done)${exists}Y\\r\\n$screen_n" '' '|A.dbf' -
 
 # ---- the module replaces the named file only when it is whole ---------------------
 # Every case above whose module is on C: replaces it by copying, as standard
@@ -494,6 +499,10 @@ dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf
 dos_case fields-1030-n 'W' '|W.DBF:=1030f' "$OK_RUN" 0 @plain '' '|W.dbf' '|W'
 dos_case fields-1030-y 'W' '|W.DBF:=1030f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
 dos_case fields-1109-just-fit 'W' '|W.DBF:=1109f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
+# A few fields more are refused, so that the room kept beside the table
+# serves the rest of the run, and the next table is read.
+dos_case fields-1114-refused 'W A' '|W.DBF:=1114f|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to allocate memory for fields' \
+  '|A.dbf' '|NOT-THERE|A'
 # The longest list measured to fit, 1,660 names of 8.3 characters, gives a
 # whole module; 1,700 are R6008 and leave the old module as it was.
 fit_tail="*.DBF$(printf ' T00*.DBF%.0s' {1..6})$(printf ' T000*.DBF%.0s' {1..6})"
