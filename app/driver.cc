@@ -117,7 +117,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
       host.write_err("Table path too long, skipped: " + arguments[slot] + "\n");
       continue;
     }
-    if (const TableStructure* structure = read_table_structure(reader, table_path, host.write_err))
+    if (const TableStructure* structure = read_table_structure(reader, table_path, arguments[slot], host.write_err))
       write_table_block(channel, std::string_view(table_path).substr(table_name_at), *structure);
     release_table(reader);
   }
@@ -127,7 +127,9 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   if (!module_written)
     host.write_err("Unable to write output file " + *output_name + ": " +
                    describe_error(channel.module_file.error) + "\n");
-  if (!module_written || host.output_error() != 0 || screen_is_module) return end_run(host, 1, screen_is_module);
+  // A directory that could not be listed may have hidden a table.
+  if (!module_written || host.output_error() != 0 || screen_is_module || reader.index.directory_unlisted)
+    return end_run(host, 1, screen_is_module);
   host.write_out("\nSCHEMAKR Done!");
   return end_run(host, 0);
 }
