@@ -108,6 +108,10 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       {"standard output that is the module, shown on the screen", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"},
        "Unable to write to standard output: it is the output file\n", 1, "same.prg"},
+      // Standard output and the module both the null device: no file on a
+      // disk, so the screen is no module and the run is a success.
+      {"standard output and the module the null device", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER"}, "/dev/null\nyn", {"/dev/null"}, {}, "", 0, "/dev/null"},
       // Entries that are there under the exact name but are no table.
       {"a link that leads nowhere beside the table",
        [&] { write_file("CUSTOMER.DBF", table), std::filesystem::create_symlink("NOWHERE", "customer.dbf"); },
@@ -137,9 +141,13 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     const PipedRun run = run_piped(program, c.arguments, c.input, options);
     EXPECT_EQ(c.status, exit_status(run));
     EXPECT_EQ(c.err, run.err);
-    EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
+    if (c.standard_output_file.empty()) {
+      EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
+    }
     const std::string& module = c.module_names.front();
-    EXPECT_EQ(module_of(module, c.blocks), read_file(module));
+    if (std::filesystem::is_regular_file(module)) {
+      EXPECT_EQ(module_of(module, c.blocks), read_file(module));
+    }
     // Nothing else changed.
     auto after = snapshot();
     for (const std::string& name : c.module_names) {

@@ -233,3 +233,45 @@ TEST(PipedRun, NamesWithSeveralDots) {
     EXPECT_EQ(c.tables.find("A.B.dbf") != std::string::npos, module.find("\"AB\"") != std::string::npos);
   }
 }
+
+TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
+  ScopedTempDir dir;
+  // Each table's one field tells which file was read.
+  for (const std::string name : {"A.DBF", "a.dbf", "A.dbf", "b.DBF", "B.dbf"})
+    write_file(name, dbf_table({{name.substr(0, 1) + "_" + name.substr(2), 'C', 1, 0}}));
+  std::filesystem::create_directory("stray");
+  write_file("stray/CUSTOMER.DBF", customer_table());
+  write_file("stray/CUSTOMER.dbf", "* a module saved under the table's name\r\n");
+  std::filesystem::create_directory("noread");
+  write_file("noread/CUSTOMER.DBF", dbf_table({{"UNLISTED", 'C', 1, 0}}));
+  std::filesystem::permissions("noread", std::filesystem::perms::owner_exec);
+  struct Case { std::vector<std::string> arguments; std::string blocks, err; int status = 0; };
+  const Case cases[] = {
+      // The names the pattern finds keep their case in the lookup, and the
+      // table names of the module keep the forced ".dbf".
+      {{"*.DBF"}, "A.dbf:A_DBF A.dbf:A_dbf B.dbf:B_dbf a.dbf:a_dbf b.dbf:b_DBF ", ""},
+      {{"b.DBF", "B.DBF", "b", "a.DBF"}, "b.dbf:b_DBF B.dbf:B_dbf b.dbf:B_dbf a.dbf:a_dbf ", ""},
+      {{"stray/CUSTOMER.DBF"}, "CUSTOMER.dbf:CUSTNO ", ""},
+      {{"noread/CUSTOMER.DBF", "noread/customer"}, "CUSTOMER.dbf:UNLISTED ",
+       "Unable to read directory noread/: Permission denied\nUnable to open noread/customer.dbf\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> arguments{"schemakr"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", {.permissions_bind = true});
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
+    // Each block's table name and its first field.
+    const std::string module = read_file("OUT.PRG");
+    std::string blocks;
+    for (std::size_t at = 0; (at = module.find("IF .NOT. FILE(\"", at)) != std::string::npos;) {
+      at += 15;
+      const std::size_t field = module.find("field_name WITH \"", at) + 17;
+      blocks += module.substr(at, module.find('"', at) - at) + ':' + module.substr(field, module.find('"', field) - field) + ' ';
+    }
+    EXPECT_EQ(c.blocks, blocks);
+  }
+}
