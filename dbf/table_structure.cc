@@ -1,5 +1,6 @@
 #include "dbf/table_structure.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -56,11 +57,17 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
       open_table_file(path, as_given, reader.index, reader.prefix, header_size, table_prefix_size);
   reader.fd = opening.fd;
   // A directory the lookup could not list is told before the table's own
-  // line, once in the run.
+  // line, once in the run, also when a pattern's search told it before.
   if (TableFileIndex::Unlisted& unlisted = reader.index.unlisted; unlisted.error != 0) {
-    report("Unable to read directory " + (unlisted.directory.empty() ? std::string(".") : unlisted.directory) +
-           ": " + describe_error(unlisted.error) + "\n");
+    const std::string line = "Unable to read directory " +
+                             (unlisted.directory.empty() ? std::string(".") : unlisted.directory) + ": " +
+                             describe_error(unlisted.error);
     unlisted.error = 0;
+    std::vector<std::string>& told = reader.index.unread_directories;
+    if (std::find(told.begin(), told.end(), line) == told.end()) {
+      told.push_back(line);
+      report(line + "\n");
+    }
   }
   if (reader.fd < 0) {
     report("Unable to open " + path + "\n");

@@ -50,15 +50,17 @@ struct TableFileIndex {
   /// the module, so a host that can tell a name from a link asks for the
   /// identity only of a table reached by the new file's name or by a link.
   std::string output_new_path;
-  /// A directory that a lookup could not list: as given ("" for the current
-  /// one) and the system's error code, for the reader to tell; `error` is 0
-  /// again once it is told, and each directory is told once.
+  /// A directory that a lookup could not list, wholly or in part: as given
+  /// ("" for the current one) and the system's error code, for the reader
+  /// to tell; `error` is 0 again once it is told.
   struct Unlisted {
     std::string directory;
     int error = 0;
   } unlisted;
-  /// True once any directory could not be listed in this run.
-  bool directory_unlisted = false;
+  /// One line for each directory that a pattern's search or a lookup could
+  /// not read to its end ("Unable to read directory DIR: REASON"), in the
+  /// order found; each is told once.
+  std::vector<std::string> unread_directories;
 };
 
 /// Outcome of reading from a table file.

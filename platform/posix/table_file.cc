@@ -153,10 +153,14 @@ void read_directory(std::string_view prefix, FoldedDirectory& folded, bool again
   folded.order.clear();
   folded.listed_by_search = false;
   folded.read_again = folded.read_again || again;
-  if (!posix_io::read_directory_names(std::string(prefix), folded.names)) {
+  // A directory that is missing, or no directory, has no names to tell of.
+  int error = 0;
+  if (!posix_io::read_directory_names(std::string(prefix), folded.names, &error) && errno != ENOENT &&
+      errno != ENOTDIR)
+    error = errno;
+  if (error != 0) {
     folded.unlisted = true;
-    index.unlisted = {std::string(prefix), errno};
-    index.directory_unlisted = true;
+    index.unlisted = {std::string(prefix), error};
   }
   sort_names(folded);
 }
