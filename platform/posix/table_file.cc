@@ -194,6 +194,7 @@ Variants variants_of(FoldedDirectory& dir, std::string_view name) {
 struct FirstNames {
   std::string_view name[2];
   bool tried[2] = {false, false};
+  bool gone[2] = {false, false};  // tried, and not there
   int count = 0;
 
   bool holds(std::string_view other) const {
@@ -313,15 +314,19 @@ bool open_listed(FoldedDirectory& dir, const std::string& path, std::size_t name
     room.replace(name_at, variant.size(), variant);
     return opening.table_at(room.c_str());
   };
-  for (int i = 0; i < first_names.count; ++i) {
-    if (first_names.tried[i]) continue;
+  for (int i = 0; i < first_names.count; ++i)
     for (auto at = variants.begin; at != variants.end; ++at) {
       if (listed_name(dir, *at) != first_names.name[i]) continue;
+      // A name of the listing that was tried as it stands and was not there
+      // has gone since the listing was made.
+      if (first_names.tried[i]) {
+        opening.missing = opening.missing || first_names.gone[i];
+        break;
+      }
       first_names.tried[i] = true;
       if (open_variant(listed_name(dir, *at)) || opening.refused) return true;
       break;
     }
-  }
   for (auto at = variants.begin; at != variants.end; ++at) {
     const std::string_view variant = listed_name(dir, *at);
     if (first_names.holds(variant)) continue;
@@ -347,14 +352,19 @@ TableOpening open_table_file(const std::string& path, const std::string& as_give
   FirstNames first_names;
   if (typed_first) first_names.name[first_names.count++] = std::string_view(as_given).substr(name_at);
   first_names.name[first_names.count++] = name;
-  // Each of them opened as it stands, unless tried already.
+  // One of them opened as it stands: true when it is a table or the system
+  // refused it.
+  const auto open_first_name = [&](int i) {
+    first_names.tried[i] = true;
+    opening.missing = false;
+    const std::string& whole = typed_first && i == 0 ? as_given : path;
+    if (opening.table_at(whole.c_str()) || opening.refused) return true;
+    first_names.gone[i] = opening.missing;
+    return false;
+  };
   const auto open_first_names = [&] {
-    for (int i = 0; i < first_names.count; ++i) {
-      if (first_names.tried[i]) continue;
-      first_names.tried[i] = true;
-      const std::string& whole = typed_first && i == 0 ? as_given : path;
-      if (opening.table_at(whole.c_str()) || opening.refused) return true;
-    }
+    for (int i = 0; i < first_names.count; ++i)
+      if (!first_names.tried[i] && open_first_name(i)) return true;
     return false;
   };
 
@@ -363,6 +373,11 @@ TableOpening open_table_file(const std::string& path, const std::string& as_give
     if (open_first_names() || name.empty()) return opening.result();
     known = index.directories.emplace(prefix, FoldedDirectory{}).first;
     read_directory(prefix, known->second, false, index);
+  } else if (typed_first || as_given == path) {
+    // The name the user gave, when it is the table path or a case twin of
+    // it, is opened at once: a name a search found is there, and no listing
+    // needs to be looked through for it.
+    if (open_first_name(0)) return opening.result();
   }
   // Once a directory has been read, its index answers at once; a first name
   // it does not know is still tried, for a file made since.
