@@ -14,8 +14,9 @@
 
 /// The names of one directory, found by their lower-cased form: one block of
 /// names and their order, made the first time a name is looked up. Read
-/// once, the first time a name is not found as typed, unless a wildcard
-/// search of the same directory has listed it before.
+/// once, the first time a table is not found under the name given or its
+/// path, unless a wildcard search of the same directory has listed it
+/// before.
 struct FoldedDirectory {
   /// One name of `names`: where it stands, and its first eight bytes in
   /// lower case as a number that orders as they do.
@@ -90,9 +91,12 @@ struct TableOpening {
 /// directory's listing that no longer opens has the directory read once
 /// more. When only such entries are there, the module or the directory is
 /// opened all the same (the reader then tells why it is no table); fd -1
-/// when nothing can be opened. A directory that cannot be listed is told
-/// once, by `index.unlisted`, and its tables are looked for under the first
-/// two names only.
+/// when nothing can be opened. A directory that cannot be listed is handed
+/// to the reader to tell, by `index.unlisted`, and its tables are looked for
+/// under the first two names only. The first name and the path are opened
+/// at once, without a look through the directory's listing, and a table is
+/// opened, read and closed with no other system call where nothing but a
+/// link can lead to the module.
 TableOpening open_table_file(const std::string& path, const std::string& as_given, TableFileIndex& index,
                              unsigned char* data, std::size_t wanted, std::size_t room);
 
