@@ -9,7 +9,7 @@
 # arguments and answers, the texts exactly.
 #
 # Usage: e2e_dos.sh DOS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR BUILD_DIR
-# Skipped (status 77) without dosbox, mtools or the Linux build. With KEEP_WORK
+# Skipped (status 77) without dosbox or mtools; fails without the Linux build. With KEEP_WORK
 # set the DOS drive and the Linux runs stay in TMPDIR for a look.
 set -uo pipefail
 
@@ -22,7 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 command -v dosbox >/dev/null || { echo "note: no dosbox; skipped"; exit 77; }
 command -v mformat >/dev/null || { echo "note: no mtools; skipped"; exit 77; }
-[ -x "$linux_program" ] || { echo "note: no Linux build at $linux_program; skipped"; exit 77; }
+[ -x "$linux_program" ] || { echo "FAIL: no Linux build at $linux_program to compare with"; exit 1; }
 [ -f "$dos_program" ] || { echo "FAIL: no DOS program at $dos_program"; exit 1; }
 
 # The runner, a .COM at 100h.

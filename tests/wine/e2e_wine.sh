@@ -12,7 +12,7 @@
 #
 # Usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR
 # Without the Linux program every other check still runs, and the script then
-# ends with status 77 (skipped) to say that the comparison was left out.
+# fails, naming the comparison that was left out.
 # With KEEP_WORK set the case folders stay in TMPDIR for a look.
 set -uo pipefail
 
@@ -512,5 +512,5 @@ expect_bytes "quoted program path, standard error" '' "$work/examples.err"
 
 echo "wine end to end: $cases cases, $failures failed"
 [ $failures = 0 ] || exit 1
-[ $have_linux = 1 ] || exit 77
+[ $have_linux = 1 ] || { echo "FAIL: no Linux build at $linux_program to compare with"; exit 1; }
 exit 0
