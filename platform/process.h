@@ -29,6 +29,16 @@ void write_error_handle(std::string_view text);
 /// write the module. 0 where memory is no concern.
 extern const std::size_t memory_for_the_run;
 
+/// The requests for information that this host's users type as the whole
+/// argument list, beside `--help`, which every host answers with the usage
+/// screen: `--version` where programs print their version so, `/?` where
+/// commands answer it with their usage.
+struct InformationRequests {
+  bool version = false;
+  bool slash_question = false;
+};
+extern const InformationRequests information_requests;
+
 /// Ends the process at once with `status`, flushing nothing and running no
 /// clean-up: for a run that cannot go on, before anything has been written.
 [[noreturn]] void end_process(int status);

@@ -258,6 +258,19 @@ tail126="$(printf 'A.DBF %.0s' {1..20})ABCDEF"
 dos_case tail-of-126-bytes "$tail126" '|A.DBF:A|ABCDEF.DBF:ABCDEF' "$OK_RUN" 0 @plain '' \
   "$(printf '|A.dbf%.0s' {1..20})|ABCDEF.dbf" "$(printf '|A.DBF%.0s' {1..20})|ABCDEF"
 
+# ---- /? and --help as the only argument -------------------------------------------
+# Asked before /? could be taken as a pattern, quoted or not, whatever slot 0
+# holds: the usage screen, status 0, nothing made. Beside a table, or behind a
+# directory part, it names a table; --version is no DOS habit.
+post='[ -z "$(ls)" ]' dos_case slash-question ' /?' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case slash-question-no-blank '/?' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case slash-question-quoted ' "/?"' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case help ' --help' '' "$OK_RUN" 0 @usage '' - -
+ver='2 11' post='[ -z "$(ls)" ]' dos_case slash-question-2.11 ' /?' '' "$OK_RUN" 0 @usage '' - -
+dos_case help-beside-a-table '--help A' '|--HELP.DBF:HELP|A.DBF:A' "$OK_RUN" 0 @plain '' '|--help.dbf|A.dbf' '|--help|A'
+dos_case help-behind-a-directory '.\--help' '|--HELP.DBF:HELP' "$OK_RUN" 0 @plain '' '|--help.dbf' '|./--help'
+dos_case version-names-a-table '--version' '' "$OK_RUN" 0 @plain '|Unable to open --version.dbf' '' -
+
 # ---- wildcards, matched by DOS's find first / find next --------------------------------
 sorted='|A-B.DBF:AB1|A.DBF:A|A1.DBF:A1|AB.DBF:AB2|A_1.DBF:A_1|NOTES.TXT:NOTES'
 dos_case sorted-matches '*.DBF' "$sorted" "$OK_RUN" 0 @plain '' \
