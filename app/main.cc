@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     arguments = tail ? expand_arguments(first_slot, split, &directories)
                      : expand_arguments(first_slot, typed, &directories);
   }
+  end_run_when_memory_fails();
   const int status = run_program(arguments, host, std::move(directories));
   flush_standard_output();
   return status;
