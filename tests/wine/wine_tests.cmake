@@ -14,8 +14,8 @@ set_tests_properties(Wine.StopServices PROPERTIES FIXTURES_CLEANUP wine)
 set(SCHEMAKR_LINUX_PROGRAM ${PROJECT_SOURCE_DIR}/build/default/schemakr
     CACHE FILEPATH "The Linux build of schemakr whose modules the Windows build must match")
 add_test(NAME LinuxReference.Build
-         COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DPROGRAM=${SCHEMAKR_LINUX_PROGRAM}
-                 -P ${PROJECT_SOURCE_DIR}/tests/linux_reference.cmake)
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/linux_reference.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}
+                 ${SCHEMAKR_LINUX_PROGRAM})
 set_tests_properties(LinuxReference.Build PROPERTIES FIXTURES_SETUP linux_reference TIMEOUT 600)
 add_test(NAME WineEndToEnd.CommandLinesAndWildcards
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh $<TARGET_FILE:schemakr> ${SCHEMAKR_LINUX_PROGRAM}
