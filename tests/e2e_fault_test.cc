@@ -4,13 +4,16 @@
 // but the module was made.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,12 +35,12 @@ const std::string echo_prompt = "Display Output to Screen? ";
 
 int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
-// Every entry of the current directory: a file by its bytes, anything else
-// by its kind.
+// Every entry under the current directory, by its path from there: a file
+// by its bytes, anything else by its kind.
 std::map<std::string, std::string> snapshot() {
   std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    const std::string name = entry.path().lexically_relative(".").string();
     const auto status = entry.symlink_status();
     entries[name] = std::filesystem::is_regular_file(status) ? read_file(name)
                     : std::filesystem::is_directory(status) ? "<directory>"
@@ -46,15 +49,90 @@ std::map<std::string, std::string> snapshot() {
   return entries;
 }
 
-// The program with the close of the file `name` failing with EIO after the
-// file is closed, as a write error that shows only then.
-RunOptions failing_close_of(const std::string& name) {
+// The names whose entries differ between two snapshots, for a failure's
+// message: the entries themselves may be large.
+std::string differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+  std::string names;
+  for (const auto& [name, bytes] : before)
+    if (!after.contains(name)) names += " gone:" + name;
+    else if (after.at(name) != bytes) names += " changed:" + name;
+  for (const auto& [name, bytes] : after)
+    if (!before.contains(name)) names += " new:" + name;
+  return names;
+}
+
+// The program with `library` preloaded and `variables` in its environment.
+RunOptions preloading(const std::string& library, std::vector<std::pair<std::string, std::string>> variables) {
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   // The preloaded library comes before the sanitizer's runtime, which is
   // then told not to mind.
-  return {.environment = {{"LD_PRELOAD", FAILING_CLOSE_PATH},
-                          {"SCHEMAKR_TEST_FAILING_CLOSE", name},
-                          {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"}}};
+  variables.push_back({"LD_PRELOAD", library});
+  variables.push_back({"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"});
+  return {.environment = std::move(variables)};
+}
+
+// The program with the close of the file `name` failing with EIO after the
+// file is closed, as a write error that shows only then.
+RunOptions failing_close_of(const std::string& name) {
+  return preloading(FAILING_CLOSE_PATH, {{"SCHEMAKR_TEST_FAILING_CLOSE", name}});
+}
+
+// One way a call of the system fails: the call of `kind` (open, read, write,
+// close, fstat, opendir, readdir, rename, fsync, unlink, ftruncate) gives
+// `error`; with `from_then_on` every later one of the kind fails too.
+struct CallFailure {
+  std::string kind;
+  int error;
+  bool from_then_on = false;
+};
+
+// The program with the `at`th call of the failure's kind failing, counted
+// from 1 over the calls of that kind alone.
+RunOptions failing_call(const CallFailure& failure, long at) {
+  std::vector<std::pair<std::string, std::string>> variables = {
+      {"SCHEMAKR_TEST_FAIL_KIND", failure.kind},
+      {"SCHEMAKR_TEST_FAIL_AT", std::to_string(at)},
+      {"SCHEMAKR_TEST_FAIL_ERRNO", std::to_string(failure.error)}};
+  if (failure.from_then_on) variables.push_back({"SCHEMAKR_TEST_FAIL_FROM_THEN_ON", "1"});
+  return preloading(FAILING_CALL_PATH, std::move(variables));
+}
+
+// The calls of each kind that the program makes in a run with `arguments`
+// and `input`; the run itself is given back in `run`.
+std::map<std::string, long> calls_of_run(const std::vector<std::string>& arguments, const std::string& input,
+                                         PipedRun& run) {
+  const std::string counts_dir = make_temp_directory("schemakr-counts");
+  const std::string counts_file = counts_dir + "/counts";
+  run = run_piped(program, arguments, input, preloading(FAILING_CALL_PATH, {{"SCHEMAKR_TEST_CALL_COUNTS", counts_file}}));
+  std::map<std::string, long> counts;
+  std::istringstream lines(read_file(counts_file));
+  std::string kind;
+  long count;
+  while (lines >> kind >> count) counts[kind] = count;
+  std::filesystem::remove_all(counts_dir);
+  return counts;
+}
+
+// True when `text` is a whole module of the run that made `reference`:
+// its header and trailer, and between them some of its blocks, in order.
+// A table that could not be read leaves its block out; nothing else may
+// differ.
+bool whole_module_of(const std::string& text, const std::string& reference) {
+  const std::size_t blocks_at = reference.find("IF .NOT. FILE("), trailer_at = reference.rfind("RETURN\r\n");
+  if (blocks_at == std::string::npos || trailer_at == std::string::npos) return text == reference;
+  const std::string_view header(reference.data(), blocks_at), trailer(reference.data() + trailer_at);
+  if (!text.starts_with(header) || !text.ends_with(trailer) || text.size() < header.size() + trailer.size())
+    return false;
+  std::string_view rest(text.data() + header.size(), text.size() - header.size() - trailer.size());
+  std::string_view blocks(reference.data() + blocks_at, trailer_at - blocks_at);
+  while (!blocks.empty()) {
+    const std::size_t next = blocks.find("IF .NOT. FILE(", 1);
+    const std::string_view block = blocks.substr(0, next);
+    if (rest.starts_with(block)) rest.remove_prefix(block.size());
+    blocks.remove_prefix(block.size());
+  }
+  return rest.empty();
 }
 
 const std::vector<TestField> customer_fields = {{"CUSTNO", 'N', 6, 0}, {"NAME", 'C', 30, 0}, {"BALANCE", 'N', 10, 2}};
@@ -343,5 +421,100 @@ TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
     auto after = snapshot();
     EXPECT_EQ(1u, after.erase("OUT.PRG"));
     EXPECT_EQ(before, after);
+  }
+}
+
+TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
+  // Each way through a run is run once clean, counting its calls of each
+  // kind; then once for every one of those calls, with that call failing.
+  // Whatever fails, the run ends by exit, the named file is as it was or a
+  // whole module, and nothing else is left; a run that says nothing of a
+  // failure made the clean run's module.
+  std::vector<TestField> wide;  // about 120 KB of module per table
+  for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
+  const std::string wide_table = dbf_table(wide);
+  struct Way {
+    std::string name;
+    std::function<void()> make;
+    std::vector<std::string> arguments;
+    std::string input, module;
+  };
+  const Way ways[] = {
+      // Over 1 MiB of module: the buffer grows, and the module takes more
+      // than one write.
+      {"the program's own wildcard over an old module, no screen copy",
+       [&] {
+         for (int i = 0; i < 9; ++i) write_file("T" + std::to_string(i) + ".DBF", wide_table);
+         write_file("OLD.PRG", "the old module\r\n");
+       },
+       {"schemakr", "*.DBF"}, "OLD.PRG\nyn", "OLD.PRG"},
+      // Names in another case than the files': their directory is read.
+      {"names typed, the screen copy on",
+       [&] {
+         write_file("CUSTOMER.DBF", customer_table());
+         write_file("orders.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
+         write_file("Items.Dbf", wide_table);
+         write_file("OUT.PRG", "the old module\r\n");
+       },
+       {"schemakr", "customer", "ORDERS", "items.dbf"}, "OUT.PRG\nYy", "OUT.PRG"},
+      {"a new output name in another directory",
+       [&] {
+         std::filesystem::create_directory("sub");
+         write_file("CUSTOMER.DBF", customer_table());
+       },
+       {"schemakr", "CUSTOMER.DBF", "sub/../CUSTOMER"}, "sub/NEW.PRG\nn", "sub/NEW.PRG"},
+  };
+  const CallFailure failures[] = {
+      {"open", EIO},     {"open", EACCES},   {"read", EIO},  {"read", EINTR},   {"write", ENOSPC},
+      {"write", EINTR},  {"close", EIO},     {"fstat", EIO}, {"opendir", EIO},  {"readdir", EIO},
+      {"rename", EIO},   {"fsync", EIO},     {"unlink", EIO}, {"ftruncate", EIO},
+      // A disk that has gone: the failed call and every later one.
+      {"write", EIO, true}, {"read", EIO, true}, {"close", EIO, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ScopedTempDir dir;
+    const auto remake = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
+      way.make();
+    };
+    remake();
+    auto before = snapshot();
+    const std::string old_module = before.contains(way.module) ? before[way.module] : "<none>";
+    before.erase(way.module);
+    PipedRun clean;
+    const std::map<std::string, long> calls = calls_of_run(way.arguments, way.input, clean);
+    ASSERT_EQ(0, exit_status(clean)) << clean.err;
+    ASSERT_EQ("", clean.err);
+    ASSERT_TRUE(clean.out.ends_with("SCHEMAKR Done!"));
+    const std::string module = read_file(way.module);
+    ASSERT_TRUE(module.starts_with("* Source File ")) << module.substr(0, 100);
+    for (const CallFailure& failure : failures) {
+      const auto counted = calls.find(failure.kind);
+      ASSERT_NE(calls.end(), counted) << failure.kind;
+      int failed_runs = 0;
+      for (long at = 1; at <= counted->second && failed_runs < 3; ++at) {
+        remake();
+        const PipedRun run = run_piped(program, way.arguments, way.input, failing_call(failure, at));
+        auto after = snapshot();
+        const std::string now = after.contains(way.module) ? after[way.module] : "<none>";
+        after.erase(way.module);
+        const int status = exit_status(run);
+        std::string problems;
+        if (!WIFEXITED(run.status)) problems += " ended by signal " + std::to_string(WTERMSIG(run.status)) + ";";
+        else if (status != 0 && status != 1 && status != 255) problems += " status " + std::to_string(status) + ";";
+        if (now != old_module && !whole_module_of(now, module)) problems += " named file neither old nor whole;";
+        if (status == 0 && now == old_module) problems += " status 0 with the old file;";
+        if (status == 0 && run.err.empty() && now != module) problems += " status 0, no message, another module;";
+        if ((status == 0) != run.out.ends_with("SCHEMAKR Done!")) problems += " done and status disagree;";
+        if (const std::string left = differences(before, after); !left.empty()) problems += left + ";";
+        EXPECT_EQ("", problems) << failure.kind << " call " << at << " of " << counted->second << " failing with "
+                                << std::strerror(failure.error) << (failure.from_then_on ? " from then on" : "")
+                                << ": " << (WIFEXITED(run.status) ? "status " : "signal ")
+                                << (WIFEXITED(run.status) ? status : WTERMSIG(run.status))
+                                << ", standard error: " << run.err;
+        if (!problems.empty()) ++failed_runs;
+      }
+    }
   }
 }
