@@ -289,7 +289,12 @@ TEST(FaultRun, TablesThatChangeBetweenTheListAndTheRead) {
 }
 
 TEST(FaultRun, OutputThatCannotBeHad) {
-  struct Case { std::string name, input, out, err; RunOptions options = {}; std::string made = {}; };
+  struct Case {
+    std::string name, input, out, err;
+    RunOptions options = {};
+    std::function<void()> while_asked = {};  // while the screen question waits
+  };
+  const std::string overwrite = "\aFile OLD.PRG already EXISTS!  Overwrite? y\n";
   const Case cases[] = {
       {"full disk", "/dev/full\nyn",
        name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
@@ -297,25 +302,42 @@ TEST(FaultRun, OutputThatCannotBeHad) {
       // The module's new file, whose close fails: nothing is put in place.
       {"a close that fails", "OUT.PRG\nn", name_prompt + echo_prompt + "n\n",
        "Unable to write output file OUT.PRG: Input/output error\n", failing_close_of(".schemakr-")},
+      // A limit on the size of a file is a failed write like any other; the
+      // old module stays.
+      {"a file-size limit", "OLD.PRG\nyn", name_prompt + overwrite + echo_prompt + "n\n",
+       "Unable to write output file OLD.PRG: File too large\n", {.limits = {{RLIMIT_FSIZE, 1024}}}},
+      {"the directory gone before the last step", "sub/OUT.PRG\n", name_prompt + echo_prompt + "n\n",
+       "Unable to replace output file sub/OUT.PRG: No such file or directory\n", {},
+       [] { std::filesystem::remove_all("sub"); }},
       {"no such directory", "no/such/OUT.PRG\n", name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n", ""},
       {"under a file", "CUSTOMER.DBF/OUT.PRG\n",
        name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n", ""},
       {"a directory that refuses", "/sys/OUT.PRG\n", name_prompt + "\aERROR opening output file /sys/OUT.PRG.\n", ""},
+      // Nobody would ever read the module.
+      {"a FIFO without a reader", "PIPE.PRG\nyn",
+       name_prompt + "\aFile PIPE.PRG already EXISTS!  Overwrite? y\n\aERROR opening output file PIPE.PRG.\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     write_file("CUSTOMER.DBF", customer_table());
-    const auto before = snapshot();
-    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input, c.options);
+    write_file("OLD.PRG", "keep");
+    std::filesystem::create_directory("sub");
+    ASSERT_EQ(0, ::mkfifo("PIPE.PRG", 0600));
+    auto before = snapshot();
+    RunOptions options = c.options;
+    if (c.while_asked)
+      options.after_input = [&](pid_t) {
+        ::usleep(300 * 1000);
+        c.while_asked();
+        before = snapshot();
+      };
+    // Two blocks: a module of more than 1,024 bytes.
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF", "CUSTOMER.DBF"}, c.input, options);
     EXPECT_EQ(1, exit_status(run));
     EXPECT_EQ(c.out, run.out);
     EXPECT_EQ(c.err, run.err);
-    auto after = snapshot();
-    if (!c.made.empty()) {
-      EXPECT_EQ(1u, after.erase(c.made));
-    }
-    EXPECT_EQ(before, after);
+    EXPECT_EQ("", differences(before, snapshot()));
   }
 }
 
