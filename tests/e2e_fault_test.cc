@@ -36,15 +36,16 @@ const std::string echo_prompt = "Display Output to Screen? ";
 int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
 // Every entry under the current directory, by its path from there: a file
-// by its bytes, anything else by its kind.
+// by its bytes, a link by where it leads, anything else by its kind.
 std::map<std::string, std::string> snapshot() {
   std::map<std::string, std::string> entries;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
     const std::string name = entry.path().lexically_relative(".").string();
     const auto status = entry.symlink_status();
     entries[name] = std::filesystem::is_regular_file(status) ? read_file(name)
-                    : std::filesystem::is_directory(status) ? "<directory>"
-                                                             : "<other>";
+                    : std::filesystem::is_symlink(status)    ? "<link to " + std::filesystem::read_symlink(name).string() + ">"
+                    : std::filesystem::is_directory(status)  ? "<directory>"
+                                                              : "<other>";
   }
   return entries;
 }
@@ -161,7 +162,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     std::vector<std::string> blocks;
     std::string err;
     int status = 0;
-    std::string standard_output_file = {};
+    RunOptions options = {};
     std::function<void()> at_first_prompt = {};
   };
   const Case cases[] = {
@@ -184,10 +185,22 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       // module is made, and the module is whole.
       {"standard output that is the module", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"},
-       "Unable to write to standard output: it is the output file\n", 1, "same.prg"},
+       "Unable to write to standard output: it is the output file\n", 1, {.standard_output_file = "same.prg"}},
       {"standard output that is the module, shown on the screen", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"},
-       "Unable to write to standard output: it is the output file\n", 1, "same.prg"},
+       "Unable to write to standard output: it is the output file\n", 1, {.standard_output_file = "same.prg"}},
+      // Standard error leads there: a line told after the module is begun is
+      // lost with the old file, and the status says so; a run with nothing
+      // to tell loses nothing.
+      {"standard error that is the module", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF", "MISSING"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"}, "", 1,
+       {.standard_error_file = "same.prg"}},
+      {"standard error that is the module, nothing to tell", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"}, "", 0,
+       {.standard_error_file = "same.prg"}},
+      {"both streams that are the module", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF", "MISSING"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"}, "", 1,
+       {.output_file = "same.prg"}},
       // Entries that are there under the exact name but are no table.
       {"a link that leads nowhere beside the table",
        [&] { write_file("CUSTOMER.DBF", table), std::filesystem::create_symlink("NOWHERE", "customer.dbf"); },
@@ -200,7 +213,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
        "Unable to open lonely.dbf\nUnable to open alone.dbf\n"},
       // Renamed after the start-up listed it: the folder is read once more.
       {"a table renamed during the run", [&] { write_file("X.DBF", table), write_file("Y.DBF", table); },
-       {"schemakr", "*.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"X.dbf", "Y.dbf"}, "", 0, "",
+       {"schemakr", "*.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"X.dbf", "Y.dbf"}, "", 0, {},
        [] { std::filesystem::rename("X.DBF", "X.Dbf"), std::filesystem::rename("Y.DBF", "y.DBF"); }},
   };
   for (const Case& c : cases) {
@@ -208,7 +221,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     ScopedTempDir dir;
     c.make();
     std::map<std::string, std::string> before = snapshot();
-    RunOptions options{.standard_output_file = c.standard_output_file};
+    RunOptions options = c.options;
     if (c.at_first_prompt)
       options.at_first_prompt = [&] {
         c.at_first_prompt();

@@ -53,6 +53,10 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       const int file = ::open(options.standard_output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(file, 1), ::close(file);
     }
+    if (!options.standard_error_file.empty()) {
+      const int file = ::open(options.standard_error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(file, 2), ::close(file);
+    }
     if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
     if (options.no_standard_input) ::close(0);
     if (options.no_standard_output) ::close(1);

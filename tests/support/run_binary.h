@@ -35,6 +35,9 @@ struct RunOptions {
   /// When set, standard output alone goes to this file, as with `>FILE`
   /// (created or emptied); `out` then stays empty.
   std::string standard_output_file = {};
+  /// When set, standard error alone goes to this file, as with `2>FILE`
+  /// (created or emptied); `err` then stays empty.
+  std::string standard_error_file = {};
   /// The program's file mode creation mask; -1 leaves this process's.
   int umask = -1;
   /// The reader of standard output goes away once the first prompt has
