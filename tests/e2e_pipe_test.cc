@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <sys/resource.h>
@@ -106,26 +107,45 @@ TEST(PipedRun, KeysAndLinesShareOneStream) {
   }
 }
 
-TEST(PipedRun, ModuleIsMadeAsTheUmaskAllows) {
-  // The module is a file like any the user makes: read and write for all,
-  // less what the umask takes away.
-  ScopedTempDir dir;
+TEST(PipedRun, ModuleIsMadeAsTheUmaskAllowsOrAsTheOldOneWas) {
+  // A new module is a file like any the user makes: read and write for all,
+  // less what the umask takes away. A module that replaces an old one keeps
+  // the old one's permission bits, and a link as the name stays the link,
+  // its target replaced; a link that leads nowhere makes its target.
   namespace fs = std::filesystem;
-  struct Case { int umask; fs::perms perms; };
+  enum class Name { plain, link, dangling_link };
+  struct Case { int umask; int old_mode; Name name; int mode; };  // old_mode -1: no old module
   const Case cases[] = {
-      {0002, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
-                 fs::perms::others_read},
-      {0022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
-      {0077, fs::perms::owner_read | fs::perms::owner_write},
-      {0000, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
-                 fs::perms::others_read | fs::perms::others_write},
+      {0002, -1, Name::plain, 0664},       {0022, -1, Name::plain, 0644},
+      {0077, -1, Name::plain, 0600},       {0000, -1, Name::plain, 0666},
+      {0022, 0640, Name::plain, 0640},     {0000, 0600, Name::plain, 0600},
+      {0077, 0755, Name::plain, 0755},     {0022, 0640, Name::link, 0640},
+      {0022, -1, Name::dangling_link, 0644},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.umask);
-    fs::remove("OUT.PRG");
-    const PipedRun run = run_piped(program, {"schemakr", "GONE"}, "OUT.PRG\nn", {.umask = c.umask});
+    SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.old_mode) + " " +
+                 std::to_string(static_cast<int>(c.name)));
+    ScopedTempDir dir;
+    fs::create_directory("real");
+    const bool link = c.name != Name::plain;
+    const std::string name = link ? "LINK.PRG" : "OUT.PRG", target = link ? "real/OUT.PRG" : "OUT.PRG";
+    if (c.old_mode >= 0) {
+      write_file(target, "old");
+      fs::permissions(target, static_cast<fs::perms>(c.old_mode));
+    }
+    if (link) fs::create_symlink(target, name);
+    const bool asked = c.old_mode >= 0 || link;
+    const PipedRun run = run_piped(program, {"schemakr", "GONE"}, name + (asked ? "\nyn" : "\nn"), {.umask = c.umask});
     EXPECT_EQ(0, exit_status(run));
-    EXPECT_EQ(c.perms, fs::status("OUT.PRG").permissions());
+    EXPECT_EQ(static_cast<fs::perms>(c.mode), fs::status(target).permissions());
+    EXPECT_TRUE(read_file(target).starts_with("* Source File " + name + "\r\n"));
+    std::set<std::string> entries, expected = {"real", target};
+    for (const auto& entry : fs::recursive_directory_iterator(".")) entries.insert(entry.path().lexically_relative("."));
+    if (link) {
+      EXPECT_EQ(target, fs::read_symlink(name));
+      expected.insert(name);
+    }
+    EXPECT_EQ(expected, entries);
   }
 }
 
