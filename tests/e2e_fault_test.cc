@@ -15,8 +15,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -551,5 +554,78 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
         if (!problems.empty()) ++failed_runs;
       }
     }
+  }
+}
+
+TEST(FaultRun, FifoWithAReaderGetsTheWholeModule) {
+  // The reader opens the FIFO once and reads it to its end, as `cat` does;
+  // a module larger than the pipe holds waits for it and arrives whole.
+  struct Case { std::string name; std::size_t tables; };
+  const Case cases[] = {{"a small module", 1}, {"a module larger than the pipe holds", 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    ASSERT_EQ(0, ::mkfifo("PIPE.PRG", 0600));
+    const auto before = snapshot();
+    // Opened here, so that the program finds a reader; the reader sees the
+    // end only once a writer has come and gone.
+    const int fifo = ::open("PIPE.PRG", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    std::string received;
+    std::thread reader([&] {
+      char buffer[65536];
+      for (pollfd ready{fifo, POLLIN, 0}; ::poll(&ready, 1, 10000) > 0;) {
+        const ssize_t got = ::read(fifo, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+      }
+    });
+    std::vector<std::string> arguments{"schemakr"};
+    arguments.insert(arguments.end(), c.tables, "CUSTOMER.DBF");
+    const PipedRun run = run_piped(program, arguments, "PIPE.PRG\nyn");
+    reader.join();
+    ::close(fifo);
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(run.out.ends_with("SCHEMAKR Done!"));
+    EXPECT_TRUE(module_of("PIPE.PRG", std::vector<std::string>(c.tables, "CUSTOMER.dbf")) == received)
+        << received.size() << " bytes";
+    EXPECT_EQ("", differences(before, snapshot()));
+  }
+}
+
+TEST(FaultRun, TwoRunsOnOneName) {
+  // The first run has begun its module and waits at the screen question
+  // while a second one writes a longer module under the same name; then
+  // the first one ends. The name holds one run's module whole: the last.
+  struct Case { std::string name; bool old_module; };
+  const Case cases[] = {{"a new name", false}, {"an old module", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    if (c.old_module) write_file("SAME.PRG", "old");
+    PipedRun second;
+    const PipedRun first =
+        run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.old_module ? "SAME.PRG\ny" : "SAME.PRG\n",
+                  {.after_input = [&](pid_t) {
+                     ::usleep(300 * 1000);
+                     // Asked to overwrite or not, the second run writes the same module.
+                     second = run_piped(program, {"schemakr", "CUSTOMER.DBF", "CUSTOMER.DBF", "CUSTOMER.DBF"},
+                                        "SAME.PRG\nyn");
+                     EXPECT_EQ(module_of("SAME.PRG", {"CUSTOMER.dbf", "CUSTOMER.dbf", "CUSTOMER.dbf"}),
+                               read_file("SAME.PRG"));
+                   }});
+    const PipedRun& later = second;
+    for (const PipedRun* run : {&first, &later}) {
+      EXPECT_EQ(0, exit_status(*run));
+      EXPECT_TRUE(run->out.ends_with("SCHEMAKR Done!"));
+    }
+    EXPECT_EQ(module_of("SAME.PRG", {"CUSTOMER.dbf"}), read_file("SAME.PRG"));
+    auto after = snapshot();
+    EXPECT_EQ(1u, after.erase("SAME.PRG"));
+    EXPECT_EQ(1u, after.erase("CUSTOMER.DBF"));
+    EXPECT_EQ("", differences({}, after));
   }
 }
