@@ -215,6 +215,71 @@ TEST(PipedRun, ArgumentListBeyondMemory) {
   EXPECT_EQ(0, exit_status(roomy));
 }
 
+TEST(PipedRun, EveryAddressSpaceLimitFromTheSmallestThatStartsTheProgram) {
+#ifdef UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  // From the smallest limit under which the program itself runs (the system
+  // has loaded it and its libraries) up to the one its module needs, page by
+  // page: each run makes the module whole, or ends with status 255 or 1 and
+  // one line and leaves the old module as it was.
+  ScopedTempDir dir;
+  std::vector<TestField> wide;  // about 120 KB of module per table: over 1 MiB in all
+  for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
+  for (int i = 0; i < 10; ++i) write_file("T" + std::to_string(i) + ".DBF", dbf_table(wide));
+  const std::vector<std::string> arguments{"schemakr", "*.DBF"};
+  const std::string input = "V.PRG\nyn";
+  const auto run_under = [&](unsigned long pages) {
+    write_file("V.PRG", "old");
+    return run_piped(program, arguments, input, {.limits = {{RLIMIT_AS, pages << 12}}});
+  };
+  const PipedRun unlimited = run_piped(program, arguments, input);
+  ASSERT_EQ(0, exit_status(unlimited));
+  const std::string module = read_file("V.PRG");
+  // The program never ends with status 127; the system's loader does, when
+  // it cannot map the program and its libraries.
+  const auto loaded = [](const PipedRun& run) { return exit_status(run) != 127; };
+  // The least number of pages for which `holds` holds, below `high`
+  // (where it holds), by halving.
+  const auto least = [&](unsigned long high, const auto& holds) {
+    unsigned long low = 0;
+    while (high - low > 1) {
+      const unsigned long middle = low + (high - low) / 2;
+      (holds(run_under(middle)) ? high : low) = middle;
+    }
+    return high;
+  };
+  const unsigned long enough = 1ul << 16;  // 256 MiB
+  ASSERT_EQ(0, exit_status(run_under(enough)));
+  const unsigned long starts = least(enough, loaded);
+  const unsigned long whole = least(enough, [](const PipedRun& run) { return exit_status(run) == 0; });
+  ASSERT_LE(starts, whole);
+  const std::string r6008 = "\r\nrun-time error R6008\r\n- not enough space for arguments\r\n";
+  for (unsigned long pages = starts; pages <= whole + 4; ++pages) {
+    SCOPED_TRACE(std::to_string(pages * 4) + " KiB, of " + std::to_string(starts * 4) + " to start and " +
+                 std::to_string(whole * 4) + " for the module");
+    const PipedRun run = run_under(pages);
+    const int status = exit_status(run);
+    if (status == 0) {
+      EXPECT_EQ("", run.err);
+      EXPECT_TRUE(module == read_file("V.PRG"));
+      EXPECT_TRUE(run.out.ends_with("SCHEMAKR Done!"));
+    } else {
+      EXPECT_TRUE(status == 255 || status == 1) << run.status << ": " << run.err;
+      const bool one_line = run.err.find('\n') == run.err.size() - 1;
+      EXPECT_TRUE(one_line || run.err == r6008) << run.err;
+      EXPECT_EQ("old", read_file("V.PRG"));
+      EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+    }
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".schemakr-"));
+      ++entries;
+    }
+    EXPECT_EQ(11u, entries);  // the tables and V.PRG
+  }
+}
+
 TEST(PipedRun, NamesWithSeveralDots) {
   ScopedTempDir dir;
   write_file("orders.2023.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
