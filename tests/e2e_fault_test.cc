@@ -4,6 +4,7 @@
 // but the module was made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -627,5 +629,37 @@ TEST(FaultRun, TwoRunsOnOneName) {
     EXPECT_EQ(1u, after.erase("SAME.PRG"));
     EXPECT_EQ(1u, after.erase("CUSTOMER.DBF"));
     EXPECT_EQ("", differences({}, after));
+  }
+}
+
+TEST(FaultRun, DirectoryThatFailsWhileItIsRead) {
+  // The pattern's directory gives an error at one of its reads: the names
+  // read before it are kept, the directory is told once, and the run ends
+  // with status 1 and the module of those tables.
+  ScopedTempDir dir;
+  for (const char* table : {"A", "B", "C", "D", "E", "F"}) write_file(std::string(table) + ".DBF", customer_table());
+  // The order in which the directory gives its names.
+  std::vector<std::string> listed;
+  DIR* folder = ::opendir(".");
+  ASSERT_NE(nullptr, folder);
+  while (const dirent* entry = ::readdir(folder)) listed.push_back(entry->d_name);
+  ::closedir(folder);
+  ASSERT_EQ(8u, listed.size());
+  const std::size_t failing_reads[] = {1, 4, listed.size() + 1};  // the last would have told the end
+  for (const std::size_t at : failing_reads) {
+    SCOPED_TRACE(at);
+    std::filesystem::remove("OUT.PRG");
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i + 1 < at; ++i)
+      if (listed[i].ends_with(".DBF")) kept.push_back(listed[i].substr(0, 1) + ".dbf");
+    std::sort(kept.begin(), kept.end());
+    const PipedRun run = run_piped(program, {"schemakr", "*.DBF"}, "OUT.PRG\nn",
+                                   failing_call({"readdir", EIO}, static_cast<long>(at)));
+    EXPECT_EQ(1, exit_status(run));
+    EXPECT_EQ("Unable to read directory .: Input/output error\n" +
+                  std::string(kept.empty() ? "Unable to open *.dbf\n" : ""),
+              run.err);
+    EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+    EXPECT_EQ(module_of("OUT.PRG", kept), read_file("OUT.PRG"));
   }
 }
