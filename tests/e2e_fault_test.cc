@@ -86,11 +86,13 @@ RunOptions failing_close_of(const std::string& name) {
 
 // One way a call of the system fails: the call of `kind` (open, read, write,
 // close, fstat, opendir, readdir, rename, fsync, unlink, ftruncate) gives
-// `error`; with `from_then_on` every later one of the kind fails too.
+// `error`; with `from_then_on` every later one of the kind fails too. With
+// a `signal`, the call is made and the signal follows it instead.
 struct CallFailure {
   std::string kind;
   int error;
   bool from_then_on = false;
+  int signal = 0;
 };
 
 // The program with the `at`th call of the failure's kind failing, counted
@@ -101,6 +103,7 @@ RunOptions failing_call(const CallFailure& failure, long at) {
       {"SCHEMAKR_TEST_FAIL_AT", std::to_string(at)},
       {"SCHEMAKR_TEST_FAIL_ERRNO", std::to_string(failure.error)}};
   if (failure.from_then_on) variables.push_back({"SCHEMAKR_TEST_FAIL_FROM_THEN_ON", "1"});
+  if (failure.signal != 0) variables.push_back({"SCHEMAKR_TEST_SIGNAL_AFTER", std::to_string(failure.signal)});
   return preloading(FAILING_CALL_PATH, std::move(variables));
 }
 
@@ -466,10 +469,11 @@ TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
 
 TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
   // Each way through a run is run once clean, counting its calls of each
-  // kind; then once for every one of those calls, with that call failing.
-  // Whatever fails, the run ends by exit, the named file is as it was or a
-  // whole module, and nothing else is left; a run that says nothing of a
-  // failure made the clean run's module.
+  // kind; then once for every one of those calls, with that call failing,
+  // or followed by a signal. Whatever fails, the run ends by exit (or by
+  // that signal), the named file is as it was or a whole module, and
+  // nothing else is left; a run that says nothing of a failure made the
+  // clean run's module.
   std::vector<TestField> wide;  // about 120 KB of module per table
   for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
   const std::string wide_table = dbf_table(wide);
@@ -510,6 +514,10 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
       {"rename", EIO},   {"fsync", EIO},     {"unlink", EIO}, {"ftruncate", EIO},
       // A disk that has gone: the failed call and every later one.
       {"write", EIO, true}, {"read", EIO, true}, {"close", EIO, true},
+      // The user's interrupt, or the system's, between any two calls.
+      {"open", 0, false, SIGTERM},  {"read", 0, false, SIGINT},    {"write", 0, false, SIGTERM},
+      {"close", 0, false, SIGHUP},  {"fstat", 0, false, SIGTERM},  {"opendir", 0, false, SIGTERM},
+      {"readdir", 0, false, SIGINT}, {"rename", 0, false, SIGTERM}, {"unlink", 0, false, SIGTERM},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -541,15 +549,24 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
         after.erase(way.module);
         const int status = exit_status(run);
         std::string problems;
-        if (!WIFEXITED(run.status)) problems += " ended by signal " + std::to_string(WTERMSIG(run.status)) + ";";
-        else if (status != 0 && status != 1 && status != 255) problems += " status " + std::to_string(status) + ";";
+        const bool signalled = WIFSIGNALED(run.status) && WTERMSIG(run.status) == failure.signal;
+        if (!WIFEXITED(run.status) && !signalled)
+          problems += " ended by signal " + std::to_string(WTERMSIG(run.status)) + ";";
+        else if (!signalled && status != 0 && status != 1 && status != 255)
+          problems += " status " + std::to_string(status) + ";";
         if (now != old_module && !whole_module_of(now, module)) problems += " named file neither old nor whole;";
         if (status == 0 && now == old_module) problems += " status 0 with the old file;";
         if (status == 0 && run.err.empty() && now != module) problems += " status 0, no message, another module;";
-        if ((status == 0) != run.out.ends_with("SCHEMAKR Done!")) problems += " done and status disagree;";
+        // A signal that comes once the module stands under its name leaves
+        // it there; "SCHEMAKR Done!" has then been told truly.
+        if (signalled ? run.out.ends_with("SCHEMAKR Done!") && now != module
+                      : (status == 0) != run.out.ends_with("SCHEMAKR Done!"))
+          problems += " done and status disagree;";
         if (const std::string left = differences(before, after); !left.empty()) problems += left + ";";
-        EXPECT_EQ("", problems) << failure.kind << " call " << at << " of " << counted->second << " failing with "
-                                << std::strerror(failure.error) << (failure.from_then_on ? " from then on" : "")
+        EXPECT_EQ("", problems) << failure.kind << " call " << at << " of " << counted->second
+                                << (failure.signal != 0 ? " followed by " + std::string(strsignal(failure.signal))
+                                                        : " failing with " + std::string(std::strerror(failure.error)))
+                                << (failure.from_then_on ? " from then on" : "")
                                 << ": " << (WIFEXITED(run.status) ? "status " : "signal ")
                                 << (WIFEXITED(run.status) ? status : WTERMSIG(run.status))
                                 << ", standard error: " << run.err;

@@ -8,6 +8,9 @@
 //   SCHEMAKR_TEST_FAIL_ERRNO  the error it gives (a number; EIO when unset)
 //   SCHEMAKR_TEST_FAIL_FROM_THEN_ON  when set, every later call of the kind
 //                             fails too, as a disk that has gone does
+//   SCHEMAKR_TEST_SIGNAL_AFTER  a signal number: the chosen call does not
+//                             fail but is made, and then the process gets
+//                             that signal, as from a user or a shell
 //   SCHEMAKR_TEST_CALL_COUNTS a file that gets, when the program exits, one
 //                             line "KIND COUNT" for each kind
 //
@@ -27,6 +30,7 @@
 #include <dlfcn.h>
 
 extern "C" char* getenv(const char* name) noexcept;
+extern "C" int raise(int signal_number) noexcept;
 
 namespace {
 
@@ -59,6 +63,8 @@ struct Plan {
   long at = 0;
   int error = EIO;
   bool from_then_on = false;
+  int signal_after = 0;        // the signal to raise after the chosen call; 0: it fails
+  bool signal_due = false;     // the chosen call is under way
   const char* counts_file = nullptr;
   long counts[kind_count] = {};
 };
@@ -73,15 +79,34 @@ void read_plan() {
   plan.at = number_of(getenv("SCHEMAKR_TEST_FAIL_AT"));
   if (const char* error = getenv("SCHEMAKR_TEST_FAIL_ERRNO")) plan.error = static_cast<int>(number_of(error));
   plan.from_then_on = getenv("SCHEMAKR_TEST_FAIL_FROM_THEN_ON") != nullptr;
+  plan.signal_after = static_cast<int>(number_of(getenv("SCHEMAKR_TEST_SIGNAL_AFTER")));
   plan.counts_file = getenv("SCHEMAKR_TEST_CALL_COUNTS");
 }
 
-// Counts one call of `kind`; true when this one is to fail.
+// Counts one call of `kind`; true when this one is to fail. When the
+// chosen call is to be followed by a signal instead, it is marked due.
 bool failing(Kind kind) {
   if (!plan.ready) read_plan();
   const long count = ++plan.counts[kind];
   if (kind != plan.kind) return false;
-  return count == plan.at || (plan.from_then_on && count > plan.at);
+  const bool chosen = count == plan.at || (plan.from_then_on && count > plan.at);
+  if (chosen && plan.signal_after != 0) {
+    plan.signal_due = true;
+    return false;
+  }
+  return chosen;
+}
+
+// What the call returned, once the signal due after it has been raised.
+template <typename Result>
+Result after(Result result) {
+  if (plan.signal_due) {
+    plan.signal_due = false;
+    const int saved = errno;
+    raise(plan.signal_after);
+    errno = saved;
+  }
+  return result;
 }
 
 template <typename Function>
@@ -150,7 +175,7 @@ extern "C" {
     }                                                        \
     REAL(int (*)(const char*, int, ...), name)               \
     FAIL_IF(open_kind, -1)                                   \
-    return real(path, flags, m);                             \
+    return after(real(path, flags, m));                             \
   }
 OPEN_LIKE(open)
 OPEN_LIKE(open64)
@@ -166,7 +191,7 @@ OPEN_LIKE(open64)
     }                                                        \
     REAL(int (*)(int, const char*, int, ...), name)          \
     FAIL_IF(open_kind, -1)                                   \
-    return real(dir, path, flags, m);                        \
+    return after(real(dir, path, flags, m));                        \
   }
 OPENAT_LIKE(openat)
 OPENAT_LIKE(openat64)
@@ -176,7 +201,7 @@ OPENAT_LIKE(openat64)
   int name(const char* path, int flags) {       \
     REAL(int (*)(const char*, int), name)       \
     FAIL_IF(open_kind, -1)                      \
-    return real(path, flags);                   \
+    return after(real(path, flags));                   \
   }
 OPEN_CHECKED(__open_2)
 OPEN_CHECKED(__open64_2)
@@ -185,7 +210,7 @@ OPEN_CHECKED(__open64_2)
   int name(int dir, const char* path, int flags) {   \
     REAL(int (*)(int, const char*, int), name)       \
     FAIL_IF(open_kind, -1)                           \
-    return real(dir, path, flags);                   \
+    return after(real(dir, path, flags));                   \
   }
 OPENAT_CHECKED(__openat_2)
 OPENAT_CHECKED(__openat64_2)
@@ -194,7 +219,7 @@ OPENAT_CHECKED(__openat64_2)
   int name(const char* path, mode m) {          \
     REAL(int (*)(const char*, mode), name)      \
     FAIL_IF(open_kind, -1)                      \
-    return real(path, m);                       \
+    return after(real(path, m));                       \
   }
 CREAT_LIKE(creat)
 CREAT_LIKE(creat64)
@@ -203,7 +228,7 @@ CREAT_LIKE(creat64)
   int name parameters {                                 \
     REAL(type, name)                                    \
     FAIL_IF(open_kind, -1)                              \
-    return real arguments;                              \
+    return after(real arguments);                       \
   }
 MKSTEMP_LIKE(mkstemp, (char* pattern), (pattern), int (*)(char*))
 MKSTEMP_LIKE(mkstemp64, (char* pattern), (pattern), int (*)(char*))
@@ -217,55 +242,55 @@ MKSTEMP_LIKE(mkostemps, (char* pattern, int suffix, int flags), (pattern, suffix
 ssize read(int fd, void* data, std::size_t size) {
   REAL(ssize (*)(int, void*, std::size_t), read)
   FAIL_IF(read_kind, -1)
-  return real(fd, data, size);
+  return after(real(fd, data, size));
 }
 
 ssize __read_chk(int fd, void* data, std::size_t size, std::size_t room) {
   REAL(ssize (*)(int, void*, std::size_t, std::size_t), __read_chk)
   FAIL_IF(read_kind, -1)
-  return real(fd, data, size, room);
+  return after(real(fd, data, size, room));
 }
 
 ssize pread(int fd, void* data, std::size_t size, offset at) {
   REAL(ssize (*)(int, void*, std::size_t, offset), pread)
   FAIL_IF(read_kind, -1)
-  return real(fd, data, size, at);
+  return after(real(fd, data, size, at));
 }
 
 ssize pread64(int fd, void* data, std::size_t size, offset at) {
   REAL(ssize (*)(int, void*, std::size_t, offset), pread64)
   FAIL_IF(read_kind, -1)
-  return real(fd, data, size, at);
+  return after(real(fd, data, size, at));
 }
 
 ssize readv(int fd, const void* pieces, int count) {
   REAL(ssize (*)(int, const void*, int), readv)
   FAIL_IF(read_kind, -1)
-  return real(fd, pieces, count);
+  return after(real(fd, pieces, count));
 }
 
 ssize write(int fd, const void* data, std::size_t size) {
   REAL(ssize (*)(int, const void*, std::size_t), write)
   FAIL_IF(write_kind, -1)
-  return real(fd, data, size);
+  return after(real(fd, data, size));
 }
 
 ssize pwrite(int fd, const void* data, std::size_t size, offset at) {
   REAL(ssize (*)(int, const void*, std::size_t, offset), pwrite)
   FAIL_IF(write_kind, -1)
-  return real(fd, data, size, at);
+  return after(real(fd, data, size, at));
 }
 
 ssize pwrite64(int fd, const void* data, std::size_t size, offset at) {
   REAL(ssize (*)(int, const void*, std::size_t, offset), pwrite64)
   FAIL_IF(write_kind, -1)
-  return real(fd, data, size, at);
+  return after(real(fd, data, size, at));
 }
 
 ssize writev(int fd, const void* pieces, int count) {
   REAL(ssize (*)(int, const void*, int), writev)
   FAIL_IF(write_kind, -1)
-  return real(fd, pieces, count);
+  return after(real(fd, pieces, count));
 }
 
 // ---- close ------------------------------------------------------------------
@@ -277,7 +302,7 @@ int close(int fd) {
     return -1;
   }
   const bool fail = failing(close_kind);
-  const int result = real(fd);
+  const int result = after(real(fd));
   if (!fail || result != 0) return result;
   errno = plan.error;
   return -1;
@@ -289,7 +314,7 @@ int close(int fd) {
   int name(const char* path, void* status) {     \
     REAL(int (*)(const char*, void*), name)      \
     FAIL_IF(fstat_kind, -1)                      \
-    return real(path, status);                   \
+    return after(real(path, status));                   \
   }
 STAT_BY_NAME(stat)
 STAT_BY_NAME(stat64)
@@ -300,7 +325,7 @@ STAT_BY_NAME(lstat64)
   int name(int fd, void* status) {         \
     REAL(int (*)(int, void*), name)        \
     FAIL_IF(fstat_kind, -1)                \
-    return real(fd, status);               \
+    return after(real(fd, status));               \
   }
 STAT_BY_FD(fstat)
 STAT_BY_FD(fstat64)
@@ -309,7 +334,7 @@ STAT_BY_FD(fstat64)
   int name(int dir, const char* path, void* status, int flags) {    \
     REAL(int (*)(int, const char*, void*, int), name)               \
     FAIL_IF(fstat_kind, -1)                                         \
-    return real(dir, path, status, flags);                          \
+    return after(real(dir, path, status, flags));                          \
   }
 STAT_AT(fstatat)
 STAT_AT(fstatat64)
@@ -317,7 +342,7 @@ STAT_AT(fstatat64)
 int statx(int dir, const char* path, int flags, unsigned mask, void* status) {
   REAL(int (*)(int, const char*, int, unsigned, void*), statx)
   FAIL_IF(fstat_kind, -1)
-  return real(dir, path, flags, mask, status);
+  return after(real(dir, path, flags, mask, status));
 }
 
 // The versioned entry points of older C libraries.
@@ -325,7 +350,7 @@ int statx(int dir, const char* path, int flags, unsigned mask, void* status) {
   int name(int version, const char* path, void* status) {  \
     REAL(int (*)(int, const char*, void*), name)           \
     FAIL_IF(fstat_kind, -1)                                \
-    return real(version, path, status);                    \
+    return after(real(version, path, status));                    \
   }
 XSTAT_BY_NAME(__xstat)
 XSTAT_BY_NAME(__xstat64)
@@ -336,7 +361,7 @@ XSTAT_BY_NAME(__lxstat64)
   int name(int version, int fd, void* status) {    \
     REAL(int (*)(int, int, void*), name)           \
     FAIL_IF(fstat_kind, -1)                        \
-    return real(version, fd, status);              \
+    return after(real(version, fd, status));              \
   }
 XSTAT_BY_FD(__fxstat)
 XSTAT_BY_FD(__fxstat64)
@@ -345,7 +370,7 @@ XSTAT_BY_FD(__fxstat64)
   int name(int version, int dir, const char* path, void* status, int flags) {     \
     REAL(int (*)(int, int, const char*, void*, int), name)                        \
     FAIL_IF(fstat_kind, -1)                                                       \
-    return real(version, dir, path, status, flags);                               \
+    return after(real(version, dir, path, status, flags));                               \
   }
 XSTAT_AT(__fxstatat)
 XSTAT_AT(__fxstatat64)
@@ -355,20 +380,20 @@ XSTAT_AT(__fxstatat64)
 void* opendir(const char* path) {
   REAL(void* (*)(const char*), opendir)
   FAIL_IF(opendir_kind, nullptr)
-  return real(path);
+  return after(real(path));
 }
 
 void* fdopendir(int fd) {
   REAL(void* (*)(int), fdopendir)
   FAIL_IF(opendir_kind, nullptr)
-  return real(fd);
+  return after(real(fd));
 }
 
 #define READDIR_LIKE(name)                \
   void* name(void* dir) {                 \
     REAL(void* (*)(void*), name)          \
     FAIL_IF(readdir_kind, nullptr)        \
-    return real(dir);                     \
+    return after(real(dir));                     \
   }
 READDIR_LIKE(readdir)
 READDIR_LIKE(readdir64)
@@ -380,7 +405,7 @@ READDIR_LIKE(readdir64)
       *result = nullptr;                                      \
       return real == nullptr ? ENOSYS : plan.error;           \
     }                                                         \
-    return real(dir, entry, result);                          \
+    return after(real(dir, entry, result));                          \
   }
 READDIR_R_LIKE(readdir_r)
 READDIR_R_LIKE(readdir64_r)
@@ -390,37 +415,37 @@ READDIR_R_LIKE(readdir64_r)
 int rename(const char* from, const char* to) {
   REAL(int (*)(const char*, const char*), rename)
   FAIL_IF(rename_kind, -1)
-  return real(from, to);
+  return after(real(from, to));
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   REAL(int (*)(int, const char*, int, const char*), renameat)
   FAIL_IF(rename_kind, -1)
-  return real(from_dir, from, to_dir, to);
+  return after(real(from_dir, from, to_dir, to));
 }
 
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
   REAL(int (*)(int, const char*, int, const char*, unsigned), renameat2)
   FAIL_IF(rename_kind, -1)
-  return real(from_dir, from, to_dir, to, flags);
+  return after(real(from_dir, from, to_dir, to, flags));
 }
 
 int unlink(const char* path) {
   REAL(int (*)(const char*), unlink)
   FAIL_IF(unlink_kind, -1)
-  return real(path);
+  return after(real(path));
 }
 
 int unlinkat(int dir, const char* path, int flags) {
   REAL(int (*)(int, const char*, int), unlinkat)
   FAIL_IF(unlink_kind, -1)
-  return real(dir, path, flags);
+  return after(real(dir, path, flags));
 }
 
 int remove(const char* path) {
   REAL(int (*)(const char*), remove)
   FAIL_IF(unlink_kind, -1)
-  return real(path);
+  return after(real(path));
 }
 
 // ---- the file's end and its way to the disk -------------------------------------
@@ -428,20 +453,20 @@ int remove(const char* path) {
 int fsync(int fd) {
   REAL(int (*)(int), fsync)
   FAIL_IF(fsync_kind, -1)
-  return real(fd);
+  return after(real(fd));
 }
 
 int fdatasync(int fd) {
   REAL(int (*)(int), fdatasync)
   FAIL_IF(fsync_kind, -1)
-  return real(fd);
+  return after(real(fd));
 }
 
 #define TRUNCATE_BY_FD(name)           \
   int name(int fd, offset length) {    \
     REAL(int (*)(int, offset), name)   \
     FAIL_IF(ftruncate_kind, -1)        \
-    return real(fd, length);           \
+    return after(real(fd, length));           \
   }
 TRUNCATE_BY_FD(ftruncate)
 TRUNCATE_BY_FD(ftruncate64)
@@ -450,7 +475,7 @@ TRUNCATE_BY_FD(ftruncate64)
   int name(const char* path, offset length) {  \
     REAL(int (*)(const char*, offset), name)   \
     FAIL_IF(ftruncate_kind, -1)                \
-    return real(path, length);                 \
+    return after(real(path, length));                 \
   }
 TRUNCATE_BY_NAME(truncate)
 TRUNCATE_BY_NAME(truncate64)
