@@ -139,13 +139,25 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
     file.replaced = posix_io::identity_of(status);
   }
 
+  // No signal comes between the new file's creation and the record of it,
+  // so that a signal handler never leaves it behind.
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &previous);
   std::string new_path;
   const int fd = make_new_file(directory_of(file.target), new_path);
+  const int refused = errno;
+  if (fd >= 0) {
+    file.fd = fd;
+    file.new_path = std::move(new_path);
+    if (copy_to(pending_path, sizeof pending_path, file.new_path) && copy_to(pending_name, sizeof pending_name, name))
+      pending = 1;
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0) {
     // A directory that lets its files be written but takes no new one: the
     // module goes to the named file itself, as it must.
-    if (errno != EACCES && errno != EPERM) return false;
-    const int refused = errno;
+    if (refused != EACCES && refused != EPERM) return false;
     if (!written_in_place(name, file)) return false;
     notice = "Writing " + name + " in place: its directory takes no new file (" + std::strerror(refused) + ")";
     return true;
@@ -155,10 +167,6 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
     ::fchmod(fd, status.st_mode & 07777);
     if (::fchown(fd, status.st_uid, status.st_gid) != 0) ::fchmod(fd, status.st_mode & 0777);
   }
-  file.fd = fd;
-  file.new_path = std::move(new_path);
-  if (copy_to(pending_path, sizeof pending_path, file.new_path) && copy_to(pending_name, sizeof pending_name, name))
-    pending = 1;
   return true;
 }
 
