@@ -280,6 +280,37 @@ TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
   }
 }
 
+TEST(FaultRun, StreamsAppendedToTheNamedFileLeaveItAsItWas) {
+  // `>>OLD.PRG` or `2>>OLD.PRG`, and the run killed at the screen question:
+  // the old module keeps its bytes and what the dialogue wrote there before
+  // the module was begun, and gets nothing more, not even the line that
+  // tells of the end.
+  struct Case { std::string name; RunOptions options; std::string added; };
+  const Case cases[] = {
+      {"standard output", {.standard_output_file = "OLD.PRG", .append_to_files = true},
+       "Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? y\n"},
+      {"standard error", {.standard_error_file = "OLD.PRG", .append_to_files = true}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("OLD.PRG", "old");
+    RunOptions options = c.options;
+    options.after_input = [](pid_t pid) {
+      ::usleep(300 * 1000);
+      ::kill(pid, SIGTERM);
+    };
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, "OLD.PRG\ny", options);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
+    EXPECT_EQ("old" + c.added, read_file("OLD.PRG"));
+    auto after = snapshot();
+    EXPECT_EQ(1u, after.erase("OLD.PRG"));
+    EXPECT_EQ(1u, after.erase("CUSTOMER.DBF"));
+    EXPECT_EQ("", differences({}, after));
+  }
+}
+
 TEST(FaultRun, TablesThatChangeBetweenTheListAndTheRead) {
   ScopedTempDir dir;
   write_file("GONE.DBF", customer_table());
