@@ -710,4 +710,19 @@ TEST(FaultRun, DirectoryThatFailsWhileItIsRead) {
     EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
     EXPECT_EQ(module_of("OUT.PRG", kept), read_file("OUT.PRG"));
   }
+  // Names typed in another case than the files' are looked up in their
+  // directory: one that fails there is told the same way, whatever comes of
+  // the tables it no longer finds, and the run is no success.
+  for (const std::size_t at : failing_reads) {
+    SCOPED_TRACE("a lookup failing at read " + std::to_string(at));
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, {"schemakr", "a", "c", "f"}, "OUT.PRG\nn",
+                                   failing_call({"readdir", EIO}, static_cast<long>(at)));
+    EXPECT_EQ(1, exit_status(run));
+    const std::string told = "Unable to read directory .: Input/output error\n";
+    const std::size_t first = run.err.find(told);
+    EXPECT_TRUE(first != std::string::npos && run.err.find(told, first + 1) == std::string::npos) << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+    EXPECT_TRUE(whole_module_of(read_file("OUT.PRG"), module_of("OUT.PRG", {"a.dbf", "c.dbf", "f.dbf"})));
+  }
 }
