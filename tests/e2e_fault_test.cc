@@ -209,6 +209,19 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       {"both streams that are the module", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF", "MISSING"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"}, "", 1,
        {.output_file = "same.prg"}},
+      // A directory that takes no new file (its first open the new file's,
+      // or the second, after the probe of an old one): the module is
+      // written in place, and said so; the named file is then the module
+      // and no table.
+      {"a directory that takes no new file", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"CUSTOMER.dbf"},
+       "Writing OUT.PRG in place: its directory takes no new file (Permission denied)\n", 0,
+       failing_call({"open", EACCES}, 1)},
+      {"a table overwritten in place", [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
+       {"schemakr", "CUSTOMER", "ORDERS"}, "CUSTOMER.DBF\nyn", {"CUSTOMER.DBF"}, {"ORDERS.dbf"},
+       "Writing CUSTOMER.DBF in place: its directory takes no new file (Permission denied)\n"
+       "CUSTOMER.dbf is the output file, skipped\n",
+       0, failing_call({"open", EACCES}, 2)},
       // Entries that are there under the exact name but are no table.
       {"a link that leads nowhere beside the table",
        [&] { write_file("CUSTOMER.DBF", table), std::filesystem::create_symlink("NOWHERE", "customer.dbf"); },
