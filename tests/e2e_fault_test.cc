@@ -123,27 +123,6 @@ std::map<std::string, long> calls_of_run(const std::vector<std::string>& argumen
   return counts;
 }
 
-// True when `text` is a whole module of the run that made `reference`:
-// its header and trailer, and between them some of its blocks, in order.
-// A table that could not be read leaves its block out; nothing else may
-// differ.
-bool whole_module_of(const std::string& text, const std::string& reference) {
-  const std::size_t blocks_at = reference.find("IF .NOT. FILE("), trailer_at = reference.rfind("RETURN\r\n");
-  if (blocks_at == std::string::npos || trailer_at == std::string::npos) return text == reference;
-  const std::string_view header(reference.data(), blocks_at), trailer(reference.data() + trailer_at);
-  if (!text.starts_with(header) || !text.ends_with(trailer) || text.size() < header.size() + trailer.size())
-    return false;
-  std::string_view rest(text.data() + header.size(), text.size() - header.size() - trailer.size());
-  std::string_view blocks(reference.data() + blocks_at, trailer_at - blocks_at);
-  while (!blocks.empty()) {
-    const std::size_t next = blocks.find("IF .NOT. FILE(", 1);
-    const std::string_view block = blocks.substr(0, next);
-    if (rest.starts_with(block)) rest.remove_prefix(block.size());
-    blocks.remove_prefix(block.size());
-  }
-  return rest.empty();
-}
-
 const std::vector<TestField> customer_fields = {{"CUSTNO", 'N', 6, 0}, {"NAME", 'C', 30, 0}, {"BALANCE", 'N', 10, 2}};
 
 // The whole module `program` of a run today over tables of the CUSTOMER

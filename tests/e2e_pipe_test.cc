@@ -222,7 +222,8 @@ TEST(PipedRun, EveryAddressSpaceLimitFromTheSmallestThatStartsTheProgram) {
   // From the smallest limit under which the program itself runs (the system
   // has loaded it and its libraries) up to the one its module needs, page by
   // page: each run makes the module whole, or ends with status 255 or 1 and
-  // one line and leaves the old module as it was.
+  // one line and leaves the old module as it was. A table whose fields do
+  // not fit is told by the reader and left out, and the run goes on.
   ScopedTempDir dir;
   std::vector<TestField> wide;  // about 120 KB of module per table: over 1 MiB in all
   for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
@@ -252,7 +253,8 @@ TEST(PipedRun, EveryAddressSpaceLimitFromTheSmallestThatStartsTheProgram) {
   const unsigned long enough = 1ul << 16;  // 256 MiB
   ASSERT_EQ(0, exit_status(run_under(enough)));
   const unsigned long starts = least(enough, loaded);
-  const unsigned long whole = least(enough, [](const PipedRun& run) { return exit_status(run) == 0; });
+  const unsigned long whole =
+      least(enough, [](const PipedRun& run) { return exit_status(run) == 0 && run.err.empty(); });
   ASSERT_LE(starts, whole);
   const std::string r6008 = "\r\nrun-time error R6008\r\n- not enough space for arguments\r\n";
   for (unsigned long pages = starts; pages <= whole + 4; ++pages) {
@@ -261,8 +263,12 @@ TEST(PipedRun, EveryAddressSpaceLimitFromTheSmallestThatStartsTheProgram) {
     const PipedRun run = run_under(pages);
     const int status = exit_status(run);
     if (status == 0) {
-      EXPECT_EQ("", run.err);
-      EXPECT_TRUE(module == read_file("V.PRG"));
+      std::string err = run.err;
+      for (std::size_t at; (at = err.find("Unable to allocate memory for fields\n")) != std::string::npos;)
+        err.erase(at, 37);
+      EXPECT_EQ("", err);
+      const std::string made = read_file("V.PRG");
+      EXPECT_TRUE(run.err.empty() ? made == module : whole_module_of(made, module));
       EXPECT_TRUE(run.out.ends_with("SCHEMAKR Done!"));
     } else {
       EXPECT_TRUE(status == 255 || status == 1) << run.status << ": " << run.err;
@@ -278,6 +284,14 @@ TEST(PipedRun, EveryAddressSpaceLimitFromTheSmallestThatStartsTheProgram) {
     }
     EXPECT_EQ(11u, entries);  // the tables and V.PRG
   }
+  // A module of one small table never asks for the large write piece: it is
+  // whole with half of that piece above the smallest limit that starts.
+  std::filesystem::create_directory("narrow");
+  write_file("narrow/C.DBF", customer_table());
+  const PipedRun small =
+      run_piped(program, {"schemakr", "narrow/C.DBF"}, "N.PRG\nn", {.limits = {{RLIMIT_AS, (starts + 128) << 12}}});
+  EXPECT_EQ(0, exit_status(small));
+  EXPECT_EQ("", small.err);
 }
 
 TEST(PipedRun, NamesWithSeveralDots) {
