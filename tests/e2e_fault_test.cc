@@ -718,3 +718,25 @@ TEST(FaultRun, DirectoryThatFailsWhileItIsRead) {
     EXPECT_TRUE(whole_module_of(read_file("OUT.PRG"), module_of("OUT.PRG", {"a.dbf", "c.dbf", "f.dbf"})));
   }
 }
+
+TEST(FaultRun, NewFileThatCannotBeRemovedIsTold) {
+  // The module cannot be put in place, and its new file cannot be removed
+  // either: the old module stays, and the file left beside it is named, so
+  // that the user can remove it.
+  ScopedTempDir dir;
+  write_file("CUSTOMER.DBF", customer_table());
+  write_file("OUT.PRG", "old");
+  RunOptions options = failing_call({"rename", EIO}, 1);
+  options.environment.push_back({"SCHEMAKR_TEST_FAIL_ALSO", "unlink"});
+  const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, "OUT.PRG\nyn", options);
+  EXPECT_EQ(1, exit_status(run));
+  EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+  EXPECT_EQ("old", read_file("OUT.PRG"));
+  const std::string replace = "Unable to replace output file OUT.PRG: Input/output error\n";
+  EXPECT_TRUE(run.err.starts_with(replace)) << run.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (const std::string name = entry.path().filename(); name.starts_with(".schemakr-")) left.push_back(name);
+  ASSERT_EQ(1u, left.size());
+  EXPECT_NE(std::string::npos, run.err.find(left.front(), replace.size())) << run.err;
+}

@@ -8,6 +8,9 @@
 //   SCHEMAKR_TEST_FAIL_ERRNO  the error it gives (a number; EIO when unset)
 //   SCHEMAKR_TEST_FAIL_FROM_THEN_ON  when set, every later call of the kind
 //                             fails too, as a disk that has gone does
+//   SCHEMAKR_TEST_FAIL_ALSO   a second kind, every call of which fails with
+//                             the same error, for a failure on the way out
+//                             of another one
 //   SCHEMAKR_TEST_SIGNAL_AFTER  a signal number: the chosen call does not
 //                             fail but is made, and then the process gets
 //                             that signal, as from a user or a shell
@@ -60,6 +63,7 @@ long number_of(const char* text) {
 struct Plan {
   bool ready = false;
   int kind = -1;  // the kind that fails; -1: none
+  int also = -1;  // a kind of which every call fails; -1: none
   long at = 0;
   int error = EIO;
   bool from_then_on = false;
@@ -73,9 +77,12 @@ Plan plan;
 
 void read_plan() {
   plan.ready = true;
-  if (const char* kind = getenv("SCHEMAKR_TEST_FAIL_KIND"))
-    for (int k = 0; k < kind_count; ++k)
-      if (same_text(kind, kind_names[k])) plan.kind = k;
+  const char* kind = getenv("SCHEMAKR_TEST_FAIL_KIND");
+  const char* also = getenv("SCHEMAKR_TEST_FAIL_ALSO");
+  for (int k = 0; k < kind_count; ++k) {
+    if (kind != nullptr && same_text(kind, kind_names[k])) plan.kind = k;
+    if (also != nullptr && same_text(also, kind_names[k])) plan.also = k;
+  }
   plan.at = number_of(getenv("SCHEMAKR_TEST_FAIL_AT"));
   if (const char* error = getenv("SCHEMAKR_TEST_FAIL_ERRNO")) plan.error = static_cast<int>(number_of(error));
   plan.from_then_on = getenv("SCHEMAKR_TEST_FAIL_FROM_THEN_ON") != nullptr;
@@ -88,6 +95,7 @@ void read_plan() {
 bool failing(Kind kind) {
   if (!plan.ready) read_plan();
   const long count = ++plan.counts[kind];
+  if (kind == plan.also) return true;
   if (kind != plan.kind) return false;
   const bool chosen = count == plan.at || (plan.from_then_on && count > plan.at);
   if (chosen && plan.signal_after != 0) {
