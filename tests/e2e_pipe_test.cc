@@ -215,7 +215,7 @@ TEST(PipedRun, ArgumentListBeyondMemory) {
   EXPECT_EQ(0, exit_status(roomy));
 }
 
-TEST(PipedRun, EveryAddressSpaceLimitFromTheSmallestThatStartsTheProgram) {
+TEST(PipedRun, EveryAddressSpaceLimit) {
 #ifdef UNDER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
 #endif
