@@ -158,3 +158,14 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   host.write_out("\nSCHEMAKR Done!");
   return end_run(host, 0);
 }
+
+InformationRequest information_request(std::string_view only_argument, const InformationRequests& requests) {
+  if (only_argument == "--help" || (requests.slash_question && only_argument == "/?")) return InformationRequest::usage;
+  if (requests.version && only_argument == "--version") return InformationRequest::version;
+  return InformationRequest::none;
+}
+
+int answer_information_request(InformationRequest request, const Host& host) {
+  host.write_out(request == InformationRequest::version ? "schemakr " SCHEMAKR_VERSION_TEXT "\n" : usage_screen);
+  return end_run(host, 0);
+}

@@ -25,6 +25,16 @@ const std::string echo_prompt = "Display Output to Screen? ";
 
 int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
+// The tables of the module's blocks, in order, each followed by a blank.
+std::string module_tables(const std::string& module) {
+  std::string tables;
+  for (std::size_t at = 0; (at = module.find("  @24,5 SAY \"Creating ", at)) != std::string::npos;) {
+    at += 22;
+    tables += module.substr(at, module.find('"', at) - at) + ' ';
+  }
+  return tables;
+}
+
 }  // namespace
 
 TEST(PipedRun, WorkedExampleFromTheExampleTable) {
@@ -164,6 +174,43 @@ TEST(PipedRun, UsageScreenAndExitStatus) {
     EXPECT_EQ("", run.err);
     EXPECT_FALSE(file_exists("OUT.PRG"));
   }
+}
+
+TEST(PipedRun, HelpAndVersionAsTheOnlyArgument) {
+  ScopedTempDir dir;
+  write_file("--help.dbf", customer_table());
+  write_file("CUSTOMER.DBF", customer_table());
+  const std::string made = name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!";
+  struct Case { std::vector<std::string> arguments; std::string out, err, tables; };
+  const Case cases[] = {
+      {{"schemakr", "--help"}, std::string(usage_screen), "", ""},
+      {{"schemakr", "--version"}, "schemakr " SCHEMAKR_VERSION "\n", "", ""},
+      // Beside a table, or behind a directory part, it names a table.
+      {{"schemakr", "--help", "CUSTOMER"}, made, "", "--help.dbf CUSTOMER.dbf "},
+      {{"schemakr", "./--help"}, made, "", "--help.dbf "},
+      {{"schemakr", "--version", "CUSTOMER"}, made, "Unable to open --version.dbf\n", "CUSTOMER.dbf "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, c.arguments, "OUT.PRG\nn");
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.tables, file_exists("OUT.PRG") ? module_tables(read_file("OUT.PRG")) : "");
+  }
+  // /? is a path on Linux: a pattern in the root directory, then a table.
+  std::filesystem::remove("OUT.PRG");
+  const PipedRun slash = run_piped(program, {"schemakr", "/?"}, "OUT.PRG\nn");
+  EXPECT_EQ(0, exit_status(slash));
+  EXPECT_EQ(made, slash.out);
+  EXPECT_TRUE(file_exists("OUT.PRG"));
+  // Told on standard error when standard output cannot take it.
+  const PipedRun closed = run_piped(program, {"schemakr", "--help"}, "", {.no_standard_output = true});
+  EXPECT_EQ(0, exit_status(closed));  // the null device takes the screen
+  const PipedRun full = run_piped(program, {"schemakr", "--version"}, "", {.standard_output_file = "/dev/full"});
+  EXPECT_EQ(1, exit_status(full));
+  EXPECT_EQ("Unable to write to standard output: No space left on device\n", full.err);
 }
 
 TEST(PipedRun, QuotedPatternIsExpandedByTheProgram) {
@@ -321,12 +368,7 @@ TEST(PipedRun, NamesWithSeveralDots) {
     // The tables of the module's blocks, in order, each with the field that
     // tells which file was read.
     const std::string module = read_file("OUT.PRG");
-    std::string tables;
-    for (std::size_t at = 0; (at = module.find("  @24,5 SAY \"Creating ", at)) != std::string::npos;) {
-      at += 22;
-      tables += module.substr(at, module.find('"', at) - at) + ' ';
-    }
-    EXPECT_EQ(c.tables, tables);
+    EXPECT_EQ(c.tables, module_tables(module));
     EXPECT_EQ(c.tables.find("orders.2023.dbf") != std::string::npos,
               module.find("\"ORDERNO\"") != std::string::npos);
     EXPECT_EQ(c.tables.find("A.B.dbf") != std::string::npos, module.find("\"AB\"") != std::string::npos);
