@@ -29,6 +29,17 @@ namespace {
 char pending_path[PATH_MAX + 32];
 char pending_name[PATH_MAX + 1];
 volatile sig_atomic_t pending = 0;
+// The file the module replaces, when there is one: a standard error that
+// leads to it is told nothing, since the line would change the file it
+// says is unchanged.
+struct stat pending_replaced;
+bool pending_replaces = false;
+
+bool is_replaced_file(int fd) {
+  struct stat status;
+  return pending_replaces && ::fstat(fd, &status) == 0 && status.st_dev == pending_replaced.st_dev &&
+         status.st_ino == pending_replaced.st_ino;
+}
 
 bool copy_to(char* to, std::size_t room, const std::string& text) {
   if (text.size() >= room) return false;
@@ -139,13 +150,27 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
     file.replaced = posix_io::identity_of(status);
   }
 
+  // No signal comes between the new file's creation and the record of it,
+  // so that a signal handler never leaves it behind.
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &previous);
   std::string new_path;
   const int fd = make_new_file(directory_of(file.target), new_path);
+  const int refused = errno;
+  if (fd >= 0) {
+    file.fd = fd;
+    file.new_path = std::move(new_path);
+    pending_replaces = !file.replaced.empty();
+    if (pending_replaces) pending_replaced = status;
+    if (copy_to(pending_path, sizeof pending_path, file.new_path) && copy_to(pending_name, sizeof pending_name, name))
+      pending = 1;
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0) {
     // A directory that lets its files be written but takes no new one: the
     // module goes to the named file itself, as it must.
-    if (errno != EACCES && errno != EPERM) return false;
-    const int refused = errno;
+    if (refused != EACCES && refused != EPERM) return false;
     if (!written_in_place(name, file)) return false;
     notice = "Writing " + name + " in place: its directory takes no new file (" + std::strerror(refused) + ")";
     return true;
@@ -155,10 +180,6 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
     ::fchmod(fd, status.st_mode & 07777);
     if (::fchown(fd, status.st_uid, status.st_gid) != 0) ::fchmod(fd, status.st_mode & 0777);
   }
-  file.fd = fd;
-  file.new_path = std::move(new_path);
-  if (copy_to(pending_path, sizeof pending_path, file.new_path) && copy_to(pending_name, sizeof pending_name, name))
-    pending = 1;
   return true;
 }
 
@@ -191,6 +212,7 @@ bool abandon_module_file(std::string_view reason) noexcept {
   if (!pending) return false;
   pending = 0;
   ::unlink(pending_path);
+  if (is_replaced_file(STDERR_FILENO)) return true;
   posix_io::write_all(STDERR_FILENO, reason);
   posix_io::write_all(STDERR_FILENO, ": ");
   posix_io::write_all(STDERR_FILENO, pending_name);
