@@ -120,8 +120,11 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
   if (::stat(name.c_str(), &status) != 0) {
     // A link that leads nowhere makes its target, as writing through it
     // always has; the name is taken to stand for a file the user meant.
+    // Any other failure to tell what stands there refuses the name: nothing
+    // is emptied that could not be looked at.
+    if (errno != ENOENT) return false;
     struct stat link;
-    if (errno != ENOENT || ::lstat(name.c_str(), &link) == 0) return written_in_place(name, file);
+    if (::lstat(name.c_str(), &link) == 0) return written_in_place(name, file);
     file.target = name;
   } else {
     if (S_ISDIR(status.st_mode)) {
@@ -204,8 +207,11 @@ void discard_module_file(ModuleFile& file) {
   file.fd = -1;
   if (file.new_path.empty()) return;
   pending = 0;
-  ::unlink(file.new_path.c_str());
-  file.new_path.clear();
+  // A new file that cannot be removed stays named, so that it can be told.
+  if (::unlink(file.new_path.c_str()) != 0 && errno != ENOENT)
+    file.remove_error = errno;
+  else
+    file.new_path.clear();
 }
 
 bool abandon_module_file(std::string_view reason) noexcept {
