@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <sys/resource.h>
@@ -23,6 +24,16 @@ const std::string name_prompt = "Enter name of output file: ";
 const std::string echo_prompt = "Display Output to Screen? ";
 
 int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
+
+// The tables of the module's blocks, in order, each followed by a blank.
+std::string module_tables(const std::string& module) {
+  std::string tables;
+  for (std::size_t at = 0; (at = module.find("  @24,5 SAY \"Creating ", at)) != std::string::npos;) {
+    at += 22;
+    tables += module.substr(at, module.find('"', at) - at) + ' ';
+  }
+  return tables;
+}
 
 }  // namespace
 
@@ -106,26 +117,45 @@ TEST(PipedRun, KeysAndLinesShareOneStream) {
   }
 }
 
-TEST(PipedRun, ModuleIsMadeAsTheUmaskAllows) {
-  // The module is a file like any the user makes: read and write for all,
-  // less what the umask takes away.
-  ScopedTempDir dir;
+TEST(PipedRun, ModuleIsMadeAsTheUmaskAllowsOrAsTheOldOneWas) {
+  // A new module is a file like any the user makes: read and write for all,
+  // less what the umask takes away. A module that replaces an old one keeps
+  // the old one's permission bits, and a link as the name stays the link,
+  // its target replaced; a link that leads nowhere makes its target.
   namespace fs = std::filesystem;
-  struct Case { int umask; fs::perms perms; };
+  enum class Name { plain, link, dangling_link };
+  struct Case { int umask; int old_mode; Name name; int mode; };  // old_mode -1: no old module
   const Case cases[] = {
-      {0002, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
-                 fs::perms::others_read},
-      {0022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
-      {0077, fs::perms::owner_read | fs::perms::owner_write},
-      {0000, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
-                 fs::perms::others_read | fs::perms::others_write},
+      {0002, -1, Name::plain, 0664},       {0022, -1, Name::plain, 0644},
+      {0077, -1, Name::plain, 0600},       {0000, -1, Name::plain, 0666},
+      {0022, 0640, Name::plain, 0640},     {0000, 0600, Name::plain, 0600},
+      {0077, 0755, Name::plain, 0755},     {0022, 0640, Name::link, 0640},
+      {0022, -1, Name::dangling_link, 0644},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.umask);
-    fs::remove("OUT.PRG");
-    const PipedRun run = run_piped(program, {"schemakr", "GONE"}, "OUT.PRG\nn", {.umask = c.umask});
+    SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.old_mode) + " " +
+                 std::to_string(static_cast<int>(c.name)));
+    ScopedTempDir dir;
+    fs::create_directory("real");
+    const bool link = c.name != Name::plain;
+    const std::string name = link ? "LINK.PRG" : "OUT.PRG", target = link ? "real/OUT.PRG" : "OUT.PRG";
+    if (c.old_mode >= 0) {
+      write_file(target, "old");
+      fs::permissions(target, static_cast<fs::perms>(c.old_mode));
+    }
+    if (link) fs::create_symlink(target, name);
+    const bool asked = c.old_mode >= 0 || link;
+    const PipedRun run = run_piped(program, {"schemakr", "GONE"}, name + (asked ? "\nyn" : "\nn"), {.umask = c.umask});
     EXPECT_EQ(0, exit_status(run));
-    EXPECT_EQ(c.perms, fs::status("OUT.PRG").permissions());
+    EXPECT_EQ(static_cast<fs::perms>(c.mode), fs::status(target).permissions());
+    EXPECT_TRUE(read_file(target).starts_with("* Source File " + name + "\r\n"));
+    std::set<std::string> entries, expected = {"real", target};
+    for (const auto& entry : fs::recursive_directory_iterator(".")) entries.insert(entry.path().lexically_relative("."));
+    if (link) {
+      EXPECT_EQ(target, fs::read_symlink(name));
+      expected.insert(name);
+    }
+    EXPECT_EQ(expected, entries);
   }
 }
 
@@ -149,6 +179,43 @@ TEST(PipedRun, UsageScreenAndExitStatus) {
     EXPECT_EQ("", run.err);
     EXPECT_FALSE(file_exists("OUT.PRG"));
   }
+}
+
+TEST(PipedRun, HelpAndVersionAsTheOnlyArgument) {
+  ScopedTempDir dir;
+  write_file("--help.dbf", customer_table());
+  write_file("CUSTOMER.DBF", customer_table());
+  const std::string made = name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!";
+  struct Case { std::vector<std::string> arguments; std::string out, err, tables; };
+  const Case cases[] = {
+      {{"schemakr", "--help"}, usage_screen(), "", ""},
+      {{"schemakr", "--version"}, "schemakr " SCHEMAKR_VERSION "\n", "", ""},
+      // Beside a table, or behind a directory part, it names a table.
+      {{"schemakr", "--help", "CUSTOMER"}, made, "", "--help.dbf CUSTOMER.dbf "},
+      {{"schemakr", "./--help"}, made, "", "--help.dbf "},
+      {{"schemakr", "--version", "CUSTOMER"}, made, "Unable to open --version.dbf\n", "CUSTOMER.dbf "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, c.arguments, "OUT.PRG\nn");
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.tables, file_exists("OUT.PRG") ? module_tables(read_file("OUT.PRG")) : "");
+  }
+  // /? is a path on Linux: a pattern in the root directory, then a table.
+  std::filesystem::remove("OUT.PRG");
+  const PipedRun slash = run_piped(program, {"schemakr", "/?"}, "OUT.PRG\nn");
+  EXPECT_EQ(0, exit_status(slash));
+  EXPECT_EQ(made, slash.out);
+  EXPECT_TRUE(file_exists("OUT.PRG"));
+  // Told on standard error when standard output cannot take it.
+  const PipedRun closed = run_piped(program, {"schemakr", "--help"}, "", {.no_standard_output = true});
+  EXPECT_EQ(0, exit_status(closed));  // the null device takes the screen
+  const PipedRun full = run_piped(program, {"schemakr", "--version"}, "", {.standard_output_file = "/dev/full"});
+  EXPECT_EQ(1, exit_status(full));
+  EXPECT_EQ("Unable to write to standard output: No space left on device\n", full.err);
 }
 
 TEST(PipedRun, QuotedPatternIsExpandedByTheProgram) {
@@ -200,6 +267,85 @@ TEST(PipedRun, ArgumentListBeyondMemory) {
   EXPECT_EQ(0, exit_status(roomy));
 }
 
+TEST(PipedRun, EveryAddressSpaceLimit) {
+#ifdef UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  // From the smallest limit under which the program itself runs (the system
+  // has loaded it and its libraries) up to the one its module needs, page by
+  // page: each run makes the module whole, or ends with status 255 or 1 and
+  // one line and leaves the old module as it was. A table whose fields do
+  // not fit is told by the reader and left out, and the run goes on.
+  ScopedTempDir dir;
+  std::vector<TestField> wide;  // about 120 KB of module per table: over 1 MiB in all
+  for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
+  for (int i = 0; i < 10; ++i) write_file("T" + std::to_string(i) + ".DBF", dbf_table(wide));
+  const std::vector<std::string> arguments{"schemakr", "*.DBF"};
+  const std::string input = "V.PRG\nyn";
+  const auto run_under = [&](unsigned long pages) {
+    write_file("V.PRG", "old");
+    return run_piped(program, arguments, input, {.limits = {{RLIMIT_AS, pages << 12}}});
+  };
+  const PipedRun unlimited = run_piped(program, arguments, input);
+  ASSERT_EQ(0, exit_status(unlimited));
+  const std::string module = read_file("V.PRG");
+  // The program never ends with status 127; the system's loader does, when
+  // it cannot map the program and its libraries.
+  const auto loaded = [](const PipedRun& run) { return exit_status(run) != 127; };
+  // The least number of pages for which `holds` holds, below `high`
+  // (where it holds), by halving.
+  const auto least = [&](unsigned long high, const auto& holds) {
+    unsigned long low = 0;
+    while (high - low > 1) {
+      const unsigned long middle = low + (high - low) / 2;
+      (holds(run_under(middle)) ? high : low) = middle;
+    }
+    return high;
+  };
+  const unsigned long enough = 1ul << 16;  // 256 MiB
+  ASSERT_EQ(0, exit_status(run_under(enough)));
+  const unsigned long starts = least(enough, loaded);
+  const unsigned long whole =
+      least(enough, [](const PipedRun& run) { return exit_status(run) == 0 && run.err.empty(); });
+  ASSERT_LE(starts, whole);
+  const std::string r6008 = "\r\nrun-time error R6008\r\n- not enough space for arguments\r\n";
+  for (unsigned long pages = starts; pages <= whole + 4; ++pages) {
+    SCOPED_TRACE(std::to_string(pages * 4) + " KiB, of " + std::to_string(starts * 4) + " to start and " +
+                 std::to_string(whole * 4) + " for the module");
+    const PipedRun run = run_under(pages);
+    const int status = exit_status(run);
+    if (status == 0) {
+      std::string err = run.err;
+      for (std::size_t at; (at = err.find("Unable to allocate memory for fields\n")) != std::string::npos;)
+        err.erase(at, 37);
+      EXPECT_EQ("", err);
+      const std::string made = read_file("V.PRG");
+      EXPECT_TRUE(run.err.empty() ? made == module : whole_module_of(made, module));
+      EXPECT_TRUE(run.out.ends_with("SCHEMAKR Done!"));
+    } else {
+      EXPECT_TRUE(status == 255 || status == 1) << run.status << ": " << run.err;
+      const bool one_line = run.err.find('\n') == run.err.size() - 1;
+      EXPECT_TRUE(one_line || run.err == r6008) << run.err;
+      EXPECT_EQ("old", read_file("V.PRG"));
+      EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+    }
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".schemakr-"));
+      ++entries;
+    }
+    EXPECT_EQ(11u, entries);  // the tables and V.PRG
+  }
+  // A module of one small table never asks for the large write piece: it is
+  // whole with half of that piece above the smallest limit that starts.
+  std::filesystem::create_directory("narrow");
+  write_file("narrow/C.DBF", customer_table());
+  const PipedRun small =
+      run_piped(program, {"schemakr", "narrow/C.DBF"}, "N.PRG\nn", {.limits = {{RLIMIT_AS, (starts + 128) << 12}}});
+  EXPECT_EQ(0, exit_status(small));
+  EXPECT_EQ("", small.err);
+}
+
 TEST(PipedRun, NamesWithSeveralDots) {
   ScopedTempDir dir;
   write_file("orders.2023.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
@@ -227,14 +373,51 @@ TEST(PipedRun, NamesWithSeveralDots) {
     // The tables of the module's blocks, in order, each with the field that
     // tells which file was read.
     const std::string module = read_file("OUT.PRG");
-    std::string tables;
-    for (std::size_t at = 0; (at = module.find("  @24,5 SAY \"Creating ", at)) != std::string::npos;) {
-      at += 22;
-      tables += module.substr(at, module.find('"', at) - at) + ' ';
-    }
-    EXPECT_EQ(c.tables, tables);
+    EXPECT_EQ(c.tables, module_tables(module));
     EXPECT_EQ(c.tables.find("orders.2023.dbf") != std::string::npos,
               module.find("\"ORDERNO\"") != std::string::npos);
     EXPECT_EQ(c.tables.find("A.B.dbf") != std::string::npos, module.find("\"AB\"") != std::string::npos);
+  }
+}
+
+TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
+  ScopedTempDir dir;
+  // Each table's one field tells which file was read.
+  for (const std::string name : {"A.DBF", "a.dbf", "A.dbf", "b.DBF", "B.dbf"})
+    write_file(name, dbf_table({{name.substr(0, 1) + "_" + name.substr(2), 'C', 1, 0}}));
+  std::filesystem::create_directory("stray");
+  write_file("stray/CUSTOMER.DBF", customer_table());
+  write_file("stray/CUSTOMER.dbf", "* a module saved under the table's name\r\n");
+  std::filesystem::create_directory("noread");
+  write_file("noread/CUSTOMER.DBF", dbf_table({{"UNLISTED", 'C', 1, 0}}));
+  std::filesystem::permissions("noread", std::filesystem::perms::owner_exec);
+  struct Case { std::vector<std::string> arguments; std::string blocks, err; int status = 0; };
+  const Case cases[] = {
+      // The names the pattern finds keep their case in the lookup, and the
+      // table names of the module keep the forced ".dbf".
+      {{"*.DBF"}, "A.dbf:A_DBF A.dbf:A_dbf B.dbf:B_dbf a.dbf:a_dbf b.dbf:b_DBF ", ""},
+      {{"b.DBF", "B.DBF", "b", "a.DBF"}, "b.dbf:b_DBF B.dbf:B_dbf b.dbf:B_dbf a.dbf:a_dbf ", ""},
+      {{"stray/CUSTOMER.DBF"}, "CUSTOMER.dbf:CUSTNO ", ""},
+      {{"noread/CUSTOMER.DBF", "noread/customer"}, "CUSTOMER.dbf:UNLISTED ",
+       "Unable to read directory noread/: Permission denied\nUnable to open noread/customer.dbf\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> arguments{"schemakr"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", {.permissions_bind = true});
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
+    // Each block's table name and its first field.
+    const std::string module = read_file("OUT.PRG");
+    std::string blocks;
+    for (std::size_t at = 0; (at = module.find("IF .NOT. FILE(\"", at)) != std::string::npos;) {
+      at += 15;
+      const std::size_t field = module.find("field_name WITH \"", at) + 17;
+      blocks += module.substr(at, module.find('"', at) - at) + ':' + module.substr(field, module.find('"', field) - field) + ' ';
+    }
+    EXPECT_EQ(c.blocks, blocks);
   }
 }

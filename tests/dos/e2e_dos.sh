@@ -14,7 +14,7 @@
 #   SEAMS_PROGRAM   a test build that raises INT 23h at a key, INT 24h at a
 #                   write or fails a find next where SKSEAM says, as real DOS
 #                   would and DOSBox cannot
-# Skipped (status 77) without dosbox, mtools or the Linux build. With KEEP_WORK
+# Skipped (status 77) without dosbox, mtools or fsck.fat; fails without the Linux build. With KEEP_WORK
 # set the DOS drive and the Linux runs stay in TMPDIR for a look.
 set -uo pipefail
 
@@ -30,7 +30,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 command -v dosbox >/dev/null || { echo "note: no dosbox; skipped"; exit 77; }
 command -v mformat >/dev/null || { echo "note: no mtools; skipped"; exit 77; }
-[ -x "$linux_program" ] || { echo "note: no Linux build at $linux_program; skipped"; exit 77; }
+[ -x "$linux_program" ] || { echo "FAIL: no Linux build at $linux_program to compare with"; exit 1; }
 [ -f "$dos_program" ] || { echo "FAIL: no DOS program at $dos_program"; exit 1; }
 [ -f "$package" ] || { echo "FAIL: no package at $package"; exit 1; }
 [ -f "$cpu286_program" ] || { echo "FAIL: no test build for the processor test at $cpu286_program"; exit 1; }
@@ -299,6 +299,19 @@ tail126="$(printf 'A.DBF %.0s' {1..20})ABCDEF"
 dos_case tail-of-126-bytes "$tail126" '|A.DBF:A|ABCDEF.DBF:ABCDEF' "$OK_RUN" 0 @plain '' \
   "$(printf '|A.dbf%.0s' {1..20})|ABCDEF.dbf" "$(printf '|A.DBF%.0s' {1..20})|ABCDEF"
 
+# ---- /? and --help as the only argument -------------------------------------------
+# Asked before /? could be taken as a pattern, quoted or not, whatever slot 0
+# holds: the usage screen, status 0, nothing made. Beside a table, or behind a
+# directory part, it names a table; --version is no DOS habit.
+post='[ -z "$(ls)" ]' dos_case slash-question ' /?' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case slash-question-no-blank '/?' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case slash-question-quoted ' "/?"' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case help ' --help' '' "$OK_RUN" 0 @usage '' - -
+ver='2 11' post='[ -z "$(ls)" ]' dos_case slash-question-2.11 ' /?' '' "$OK_RUN" 0 @usage '' - -
+dos_case help-beside-a-table '--help A' '|--HELP.DBF:HELP|A.DBF:A' "$OK_RUN" 0 @plain '' '|--help.dbf|A.dbf' '|--help|A'
+dos_case help-behind-a-directory '.\--help' '|--HELP.DBF:HELP' "$OK_RUN" 0 @plain '' '|--help.dbf' '|./--help'
+dos_case version-names-a-table '--version' '' "$OK_RUN" 0 @plain '|Unable to open --version.dbf' '' -
+
 # ---- wildcards, matched by DOS's find first / find next --------------------------------
 sorted='|A-B.DBF:AB1|A.DBF:A|A1.DBF:A1|AB.DBF:AB2|A_1.DBF:A_1|NOTES.TXT:NOTES'
 dos_case sorted-matches '*.DBF' "$sorted" "$OK_RUN" 0 @plain '' \
@@ -494,11 +507,12 @@ dos_case thousand-tables '*.DBF T0000.DBF' '|@many:1000:=20f' "$OK_RUN" 0 @plain
   "$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.dbf' $i; done)|T0000.dbf" "$many_args|T0000.DBF"
 dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf|A.dbf' '|W|A'
 # The screen copy costs no table: 1,030 fields with it off and on give the
-# same module. 1,109 fields are the most that fits here (in this folder, by
-# this name; a name or path a few bytes longer takes a field's room).
+# same module. 1,105 fields are a few under the most that fits here (1,108
+# in this folder, by this name; a name or path a few bytes longer takes a
+# field's room).
 dos_case fields-1030-n 'W' '|W.DBF:=1030f' "$OK_RUN" 0 @plain '' '|W.dbf' '|W'
 dos_case fields-1030-y 'W' '|W.DBF:=1030f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
-dos_case fields-1109-just-fit 'W' '|W.DBF:=1109f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
+dos_case fields-1105-just-fit 'W' '|W.DBF:=1105f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
 # A few fields more are refused, so that the room kept beside the table
 # serves the rest of the run, and the next table is read.
 dos_case fields-1114-refused 'W A' '|W.DBF:=1114f|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to allocate memory for fields' \

@@ -8,8 +8,10 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,11 +51,21 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       const int file = ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(file, 1), ::dup2(file, 2), ::close(file);
     }
+    const int file_mode = O_WRONLY | O_CREAT | (options.append_to_files ? O_APPEND : O_TRUNC);
     if (!options.standard_output_file.empty()) {
-      const int file = ::open(options.standard_output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int file = ::open(options.standard_output_file.c_str(), file_mode, 0644);
       ::dup2(file, 1), ::close(file);
     }
+    if (!options.standard_error_file.empty()) {
+      const int file = ::open(options.standard_error_file.c_str(), file_mode, 0644);
+      ::dup2(file, 2), ::close(file);
+    }
     if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
+    // What root's program may do beyond the permission bits, taken from
+    // what it may ever have.
+    if (options.permissions_bind && ::geteuid() == 0)
+      for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) ::_exit(126);
     if (options.no_standard_input) ::close(0);
     if (options.no_standard_output) ::close(1);
     if (options.no_standard_error) ::close(2);
