@@ -2,6 +2,7 @@
 // path from the program segment prefix and the environment, the standard
 // handles, and function 4Ch.
 #include "platform/process.h"
+#include "platform/name_bytes.h"
 
 #include "platform/dos/dos.h"
 
@@ -74,3 +75,6 @@ void end_process(int status) {
   dos::call({.ax = 0x4C00u | (static_cast<unsigned>(status) & 0xFF)});
   __builtin_unreachable();
 }
+
+// The program holds DOS names as single bytes.
+bool is_lead_byte(unsigned char) { return false; }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/name_bytes.h"
 #include "platform/posix/io.h"
 
 std::string running_program_path(const char* fallback) {
@@ -33,3 +34,7 @@ void write_error_handle(std::string_view text) { posix_io::write_all(STDERR_FILE
 const std::size_t memory_for_the_run = 0;
 
 void end_process(int status) { ::_exit(status); }
+
+// Names are bytes, and UTF-8 where they are text: no byte behind the first
+// of a character is below 80h.
+bool is_lead_byte(unsigned char) { return false; }
