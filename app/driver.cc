@@ -53,18 +53,23 @@ std::optional<std::string> ask_output_name(const Host& host) {
   }
 }
 
+// Where standard output and standard error lead, once the module is made.
+struct Streams {
+  bool screen_is_module = false;
+  bool errors_are_module = false;
+};
+
 // Every way out of a run passes here. Standard output is only the screen, so
 // its failure never stops the run; it is told on standard error at the end,
 // and the run is then no success. So is a screen left out because standard
-// output is the module itself.
-int end_run(const Host& host, int status, bool screen_is_module = false) {
+// output is the module or the file it replaces, and a standard error that
+// leads there is told nothing at all.
+int end_run(const Host& host, int status, Streams streams = {}) {
   const int error = host.output_error();
-  if (error != 0) {
-    host.write_err("Unable to write to standard output: " + describe_error(error) + "\n");
-    return 1;
-  }
-  if (!screen_is_module) return status;
-  host.write_err("Unable to write to standard output: it is the output file\n");
+  if (error == 0 && !streams.screen_is_module) return status;
+  if (!streams.errors_are_module)
+    host.write_err(error != 0 ? "Unable to write to standard output: " + describe_error(error) + "\n"
+                              : "Unable to write to standard output: it is the output file\n");
   return 1;
 }
 
@@ -89,6 +94,10 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
     host.write_out(usage_screen);
     return end_run(host, 1);
   }
+  // A directory that a pattern could not read to its end has left its other
+  // names out: told first, and the run is then no success.
+  for (const std::string& line : directories.unread_directories) host.write_err(line + "\n");
+  bool lost = !directories.unread_directories.empty();
   const std::string date_text = format_date(host.today());
 
   const std::optional<std::string> output_name = ask_output_name(host);
@@ -96,20 +105,35 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   const std::string program_name = output_name->substr(base_name(*output_name));
 
   // What the dialogue has shown goes out before the module is made, so that
-  // a standard output that is the module file keeps none of it.
+  // a standard output that is the named file keeps none of it.
   host.output_error();
   OutputChannel channel;
-  if (!create_module_file(*output_name, channel.module_file)) {
+  std::string notice;
+  if (!create_module_file(*output_name, channel.module_file, notice)) {
     host.write_out("\aERROR opening output file " + *output_name + ".\n");
     return end_run(host, 1);
   }
-  // The module is known by what it is, not by its name: standard output may
-  // lead to it, and a table argument may name it.
+  // The module is known by what it is, not by its name: standard output or
+  // standard error may lead to it or to the file it replaces, and a table
+  // argument may name it. What would go there is never written: it would
+  // cut into a module written in place, or be lost with the old file.
   const FileIdentity module_identity = file_identity(channel.module_file.fd, *output_name);
-  const bool screen_is_module = same_file(standard_output_identity(), module_identity);
+  const auto is_module = [&](const FileIdentity& stream) {
+    return same_file(stream, module_identity) || same_file(stream, channel.module_file.replaced);
+  };
+  const Streams streams{is_module(standard_output_identity()), is_module(standard_error_identity())};
+  const bool screen_is_module = streams.screen_is_module;
+  const bool errors_are_module = streams.errors_are_module;
   const auto show = [&](std::string_view text) {
     if (!screen_is_module) host.write_out(text);
   };
+  const auto tell = [&](std::string_view text) {
+    if (errors_are_module)
+      lost = true;
+    else
+      host.write_err(text);
+  };
+  if (!notice.empty()) tell(notice + "\n");
 
   show("Display Output to Screen? ");
   channel.echo = means_yes(host.read_key(false));
@@ -128,20 +152,23 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
     const std::size_t table_name_at = base_name(table_path);
     normalise_table_path(table_path, table_name_at);
     if (over_path_limit(host, table_path) != 0) {
-      host.write_err("Table path too long, skipped: " + arguments[slot] + "\n");
+      tell("Table path too long, skipped: " + arguments[slot] + "\n");
       continue;
     }
-    if (const TableStructure* structure = read_table_structure(reader, table_path, host.write_err))
+    if (const TableStructure* structure = read_table_structure(reader, table_path, tell))
       write_table_block(channel, std::string_view(table_path).substr(table_name_at), *structure);
     release_table(reader);
   }
 
-  // A failed module and a failed screen each get their own line.
+  // The module stands under its name only once it is whole; a failed module
+  // and a failed screen each get their own line.
   const bool module_written = finish_script(channel, program_name);
-  if (!module_written)
-    host.write_err("Unable to write output file " + *output_name + ": " +
-                   describe_error(channel.module_file.error) + "\n");
-  if (!module_written || host.output_error() != 0 || screen_is_module) return end_run(host, 1, screen_is_module);
+  if (!module_written) {
+    const ModuleFile& file = channel.module_file;
+    tell(std::string(file.failed == ModuleStep::place ? "Unable to replace output file " : "Unable to write output file ") +
+         *output_name + ": " + describe_error(file.error) + "\n");
+  }
+  if (!module_written || lost || host.output_error() != 0 || screen_is_module) return end_run(host, 1, streams);
   host.write_out("\nSCHEMAKR Done!");
   return end_run(host, 0);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/directory_search.h"
 #include "platform/name_bytes.h"
+#include "platform/output_file.h"
+#include "platform/table_file.h"
 #include "platform/process.h"
 
 namespace {
@@ -36,6 +38,16 @@ std::size_t prefix_length(std::string_view text, std::size_t wildcard_at) {
   return last == 1 ? 2 : std::string_view::npos;
 }
 
+// A directory that could not be read to its end is told once, whichever
+// search found it so; the names read before the failure are kept.
+void note_unread_directory(const std::string& prefix, int error, TableFileIndex* directories) {
+  if (directories == nullptr) return;
+  const std::string line =
+      "Unable to read directory " + (prefix.empty() ? std::string(".") : prefix) + ": " + describe_error(error);
+  auto& lines = directories->unread_directories;
+  if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+}
+
 // The names a search for `name_pattern` in `prefix` gives, "." and ".."
 // passed over, each handed to `take`. The search is run to its end; a
 // `counting` one only counts.
@@ -46,10 +58,12 @@ void each_match(const std::string& prefix, const std::string& name_pattern, Tabl
   search.index = directories;
   search.counting = counting;
   std::string name;
-  if (!find_first_file(prefix, name_pattern, search, name)) return;
-  do {
-    if (name != "." && name != "..") take(name);
-  } while (find_next_file(search, name));
+  if (find_first_file(prefix, name_pattern, search, name)) {
+    do {
+      if (name != "." && name != "..") take(name);
+    } while (find_next_file(search, name));
+  }
+  if (search.error != 0) note_unread_directory(prefix, search.error, directories);
 }
 
 // How many entries the argument gives in the list: its matches, or itself.

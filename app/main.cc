@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   TableFileIndex directories;
   const auto arguments = tail ? expand_arguments(first_slot, split_command_tail(*tail), &directories)
                               : expand_arguments(first_slot, typed, &directories);
+  end_run_when_memory_fails();
   const int status = run_program(arguments, host, std::move(directories));
   flush_standard_output();
   return status;

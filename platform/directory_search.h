@@ -20,6 +20,9 @@ struct DirectorySearch {
   /// takes them: the host then says nothing of the entries it leaves out, so
   /// that each is told once.
   bool counting = false;
+  /// Set by the host when the directory could not be read to its end (the
+  /// system's error code): the names found are those read before.
+  int error = 0;
   DirectorySearch() = default;
   DirectorySearch(const DirectorySearch&) = delete;
   DirectorySearch& operator=(const DirectorySearch&) = delete;
@@ -29,8 +32,10 @@ struct DirectorySearch {
 /// Starts a search for the entries of `directory` (a prefix as typed, the
 /// current directory when empty) whose names match `name_pattern`. Hidden
 /// entries are never found; subdirectories are, "." and ".." may be. Fails
-/// when nothing matches or no search can be made. On success `name` holds
-/// the first name, exactly as the directory stores it.
+/// when nothing matches or no search can be made; `search.error` then tells
+/// a directory that is there but could not be read from one that is not.
+/// On success `name` holds the first name, exactly as the directory stores
+/// it.
 bool find_first_file(const std::string& directory, const std::string& name_pattern, DirectorySearch& search,
                      std::string& name);
 

@@ -19,5 +19,8 @@ FileIdentity file_identity(int fd, const std::string& name);
 /// no file on a disk (a terminal, a console, a pipe) or the host cannot tell.
 FileIdentity standard_output_identity();
 
+/// The same for standard error.
+FileIdentity standard_error_identity();
+
 /// True when `a` and `b` are known and name the same file.
 inline bool same_file(const FileIdentity& a, const FileIdentity& b) { return !a.empty() && a == b; }

@@ -1,8 +1,10 @@
-// The module file's buffer: the writer composes the text straight into it,
-// and it goes to the file in large pieces.
+// The module file's buffer and its way to the name: the writer composes the
+// text straight into the buffer, it goes to the new file in large pieces, and
+// the closed file is put in place by the host.
 #include "platform/output_file.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/module_file_io.h"
 
@@ -11,8 +13,18 @@ namespace {
 void write_buffer(ModuleFile& file) {
   // After a failed write nothing more goes to the file; the first failure is
   // the one reported.
-  if (file.error == 0) file.error = write_module_bytes(file.fd, std::string_view(file.buffer.get(), file.used));
+  if (file.error == 0) {
+    file.error = write_module_bytes(file.fd, std::string_view(file.buffer.get(), file.used));
+    if (file.error != 0) file.failed = ModuleStep::write;
+  }
   file.used = 0;
+}
+
+// A buffer of `size` bytes in place of the empty one.
+void take_buffer(ModuleFile& file, std::size_t size) {
+  file.buffer.reset();  // the old room goes before the new one is taken
+  file.buffer.reset(new char[size]);
+  file.capacity = size;
 }
 
 }  // namespace
@@ -21,10 +33,15 @@ char* module_room_after_writing(ModuleFile& file, std::size_t size) {
   // The text gathered so far goes out in one piece when the next group
   // would not fit behind it.
   if (file.used > 0) write_buffer(file);
-  if (file.capacity < size) {
-    file.buffer.reset();  // the old room goes before the new one is taken
-    file.buffer.reset(new char[std::max(module_write_piece, size)]);
-    file.capacity = std::max(module_write_piece, size);
+  if (file.capacity == 0 || file.capacity < size) {
+    take_buffer(file, std::max(file.capacity == 0 ? module_first_piece : module_write_piece, size));
+  } else if (file.capacity < module_write_piece) {
+    // A module that outgrows the first piece is written in larger ones once
+    // memory allows; when it does not, the smaller buffer serves on.
+    if (char* larger = new (std::nothrow) char[module_write_piece]) {
+      file.buffer.reset(larger);
+      file.capacity = module_write_piece;
+    }
   }
   return file.buffer.get() + file.used;
 }
@@ -40,8 +57,20 @@ std::string_view module_pending_text(const ModuleFile& file) {
 bool close_module_file(ModuleFile& file) {
   if (file.fd < 0) return file.error == 0;
   if (file.used > 0) write_buffer(file);
+  file.buffer.reset();
+  file.capacity = 0;
   const int closed = close_module_handle(file.fd);
-  if (file.error == 0) file.error = closed;
   file.fd = -1;
+  if (file.error == 0 && closed != 0) {
+    file.error = closed;
+    file.failed = ModuleStep::close;
+  }
+  if (file.error == 0) {
+    if (const int placed = place_module_file(file); placed != 0) {
+      file.error = placed;
+      file.failed = ModuleStep::place;
+    }
+  }
+  if (file.error != 0) discard_module_file(file);
   return file.error == 0;
 }

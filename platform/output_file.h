@@ -1,5 +1,8 @@
-// The generated module's file: the probe before it is created, creation, and
-// buffered writing with the module's CR LF line ends.
+// The generated module's file: the probe before it is made, its making, the
+// buffered writing with the module's CR LF line ends, and putting it in
+// place. The module is written to a new file that this run makes beside the
+// named one, and it replaces the name only once it is whole: until then the
+// named file is untouched, and a run that ends early removes the new file.
 #pragma once
 
 #include <cstddef>
@@ -7,30 +10,47 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
+
 /// True when an entry other than a directory stands under `name`, whether or
 /// not it can be read, so that no existing file is emptied unasked.
 bool output_name_exists(const std::string& name);
 
-/// The open module file. The module's text is composed straight into
-/// `buffer`, with CR LF line ends, and written in large pieces; `used` bytes
-/// of it are text not yet written. `error` keeps the first failure (the
-/// system's error code, 0 for none).
+/// The step of the module's way to its name that failed.
+enum class ModuleStep { none, write, close, place };
+
+/// The open module. Its text is composed straight into `buffer`, with CR LF
+/// line ends, and written in large pieces; `used` bytes of it are text not
+/// yet written. `error` keeps the first failure (the system's error code, 0
+/// for none) and `failed` the step it came in.
 struct ModuleFile {
   int fd = -1;
   std::unique_ptr<char[]> buffer;
   std::size_t used = 0;
   std::size_t capacity = 0;
   int error = 0;
+  ModuleStep failed = ModuleStep::none;
+  std::string name;      // the output name as typed
+  std::string target;    // the file the module replaces, a link's target resolved (the host's form)
+  std::string new_path;  // the new file this run made; empty when the module is written in place
+  FileIdentity replaced;  // the file that stands under the name now; empty when none does or the host cannot tell
 };
 
-/// Creates `name`, or empties it when it exists, for reading and writing.
-/// False when the system refuses; `file` is then left closed.
-bool create_module_file(const std::string& name, ModuleFile& file);
+/// Opens the module for `name`. An existing name must be a file that can be
+/// written; then a new file with a fresh name is made in its directory (or
+/// the directory of the name, for a new one). A name that is no file on a
+/// disk (a device, a pipe) is written in place; so is a name whose directory
+/// refuses a new file, and `notice` then holds one line (without its line
+/// end) saying so. False when neither can be had: `file` is then closed and
+/// nothing was made.
+bool create_module_file(const std::string& name, ModuleFile& file, std::string& notice);
 
 /// Room for at least `size` more bytes behind the text not yet written; the
 /// text gathered so far is written out first when the room would not fit in
-/// the buffer of `module_write_piece` bytes. Text put there counts once `module_text_added` is called.
-/// After a failed write nothing more is written; the failure is kept.
+/// the buffer. The buffer starts at `module_first_piece` bytes and grows
+/// towards `module_write_piece` while memory allows. Text put there counts
+/// once `module_text_added` is called. After a failed write nothing more is
+/// written; the failure is kept.
 inline char* module_room(ModuleFile& file, std::size_t size);
 
 /// The way of module_room when the buffer has no room left.
@@ -42,9 +62,26 @@ void module_text_added(ModuleFile& file, const char* end);
 /// The text added and not yet written.
 std::string_view module_pending_text(const ModuleFile& file);
 
-/// Writes what is left and closes the file. False when any write or the close
-/// failed.
+/// Writes what is left, closes the file and puts it in place under its name.
+/// False when any step failed: the new file is then removed and the named
+/// file is as it was (`failed` and `error` say why).
 bool close_module_file(ModuleFile& file);
+
+/// Puts the closed new file in place under the module's name; 0 or the
+/// system's error code. Called by close_module_file.
+int place_module_file(ModuleFile& file);
+
+/// Closes the module if it is open and removes the new file, for a run that
+/// ends early; the named file stays as it was. A module written in place is
+/// only closed.
+void discard_module_file(ModuleFile& file);
+
+/// For a run that ends at once (a signal, a break, memory gone): removes the
+/// new file of this run if one is being written, and writes `reason`, ": ",
+/// the module's name, " is unchanged" and a line end straight to the
+/// standard error handle. Takes no memory and no lock. False, writing
+/// nothing, when no new file is being written.
+bool abandon_module_file(std::string_view reason) noexcept;
 
 inline char* module_room(ModuleFile& file, std::size_t size) {
   if (file.capacity - file.used >= size) return file.buffer.get() + file.used;

@@ -29,6 +29,12 @@ void write_error_handle(std::string_view text);
 /// write the module. 0 where memory is no concern.
 extern const std::size_t memory_for_the_run;
 
+/// From here to the end of the run, an allocation that finds no memory ends
+/// the run at once: the module's new file, if one is being written, is
+/// removed and the named file stays as it was, one line goes to standard
+/// error, and the status is 255. No run ends in an abort.
+void end_run_when_memory_fails();
+
 /// Ends the process at once with `status`, flushing nothing and running no
 /// clean-up: for a run that cannot go on, before anything has been written.
 [[noreturn]] void end_process(int status);

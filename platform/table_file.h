@@ -43,6 +43,9 @@ struct DirectoryPartHash {
 struct TableFileIndex {
   std::unordered_map<std::string, FoldedDirectory, DirectoryPartHash, std::equal_to<>> directories;
   FileIdentity output_file;
+  /// One line for each directory that a pattern's search could not read to
+  /// its end ("Unable to read directory DIR: REASON"), in the order found.
+  std::vector<std::string> unread_directories;
 };
 
 /// Opens `path` read-only. When no entry has the exact name, the last

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,16 +91,17 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       // the lookup passes over it to the table.
       {"the module named as a table in another case", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF"}, "CUSTOMER.dbf\nn", {"CUSTOMER.dbf"}, {"CUSTOMER.dbf"}, ""},
+      // The module is written beside the named file and replaces it only when
+      // whole: until then a table of that name, or a link to it, is the table
+      // it was and keeps its block.
       {"a table the user chose to overwrite with the module",
        [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
-       {"schemakr", "CUSTOMER", "ORDERS"}, "CUSTOMER.DBF\nyn", {"CUSTOMER.DBF"}, {"ORDERS.dbf"},
-       "CUSTOMER.dbf is the output file, skipped\n"},
+       {"schemakr", "CUSTOMER", "ORDERS"}, "CUSTOMER.DBF\nyn", {"CUSTOMER.DBF"}, {"CUSTOMER.dbf", "ORDERS.dbf"}, ""},
       {"a pattern that finds the module", [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
-       {"schemakr", "*.DBF"}, "ORDERS.DBF\nYn", {"ORDERS.DBF"}, {"CUSTOMER.dbf"},
-       "ORDERS.dbf is the output file, skipped\n"},
+       {"schemakr", "*.DBF"}, "ORDERS.DBF\nYn", {"ORDERS.DBF"}, {"CUSTOMER.dbf", "ORDERS.dbf"}, ""},
       {"the module reached by another name",
        [&] { write_file("OUT.PRG", table), std::filesystem::create_hard_link("OUT.PRG", "TWIN.DBF"); },
-       {"schemakr", "TWIN"}, "OUT.PRG\nyn", {"OUT.PRG", "TWIN.DBF"}, {}, "TWIN.dbf is the output file, skipped\n"},
+       {"schemakr", "TWIN"}, "OUT.PRG\nyn", {"OUT.PRG"}, {"TWIN.dbf"}, ""},
       // Standard output leads to the module: nothing more goes there once the
       // module is made, and the module is whole.
       {"standard output that is the module", [&] { write_file("CUSTOMER.DBF", table); },
@@ -151,11 +153,14 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
 }
 
 TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
-  // Killed while the screen question waits: the module has been created and
-  // holds nothing, neither the key shown at the overwrite question nor the
-  // next prompt.
-  struct Case { std::string input; };
-  const Case cases[] = {{"same.prg\ny"}, {"other.prg\nnOLD.PRG\nY"}};
+  // Killed while the screen question waits: the module has not replaced the
+  // named file, which holds what the dialogue wrote there before the module
+  // was begun and nothing after, not even the next prompt.
+  struct Case { std::string input, shown; };
+  const Case cases[] = {
+      {"same.prg\ny", "Enter name of output file: \aFile same.prg already EXISTS!  Overwrite? y\n"},
+      {"other.prg\nnOLD.PRG\nY", "Enter name of output file: \aFile other.prg already EXISTS!  Overwrite? n\n"
+                                  "Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? Y\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     ScopedTempDir dir;
@@ -169,8 +174,10 @@ TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
                                       ::kill(pid, SIGTERM);
                                     }});
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
-    EXPECT_EQ("", read_file(module));
+    EXPECT_EQ(c.shown, read_file(module));
     EXPECT_EQ("keep", read_file("other.prg"));
+    EXPECT_EQ("SCHEMAKR stopped: " + module + " is unchanged\n", run.err);
+    for (const auto& [name, bytes] : snapshot()) EXPECT_FALSE(name.starts_with(".schemakr-")) << name;
   }
 }
 
@@ -209,8 +216,9 @@ TEST(FaultRun, OutputThatCannotBeHad) {
       {"full disk", "/dev/full\nyn",
        name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
        "Unable to write output file /dev/full: No space left on device\n"},
+      // The module's new file, whose close fails: nothing is put in place.
       {"a close that fails", "OUT.PRG\nn", name_prompt + echo_prompt + "n\n",
-       "Unable to write output file OUT.PRG: Input/output error\n", failing_close_of("OUT.PRG"), "OUT.PRG"},
+       "Unable to write output file OUT.PRG: Input/output error\n", failing_close_of(".schemakr-")},
       {"no such directory", "no/such/OUT.PRG\n", name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n", ""},
       {"under a file", "CUSTOMER.DBF/OUT.PRG\n",
        name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n", ""},

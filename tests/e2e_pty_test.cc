@@ -130,14 +130,14 @@ TEST(TerminalRun, SignalAtAKeyRestoresTheTerminal) {
     EXPECT_TRUE(same_settings(before, run.settings()));
     EXPECT_EQ("keep", read_file("OLD.PRG"));
     EXPECT_EQ(customer_table(), read_file("CUSTOMER.DBF"));
-    // At the screen question the module has been created, and is still empty
-    // when the signal ends the run; a run that goes on writes it whole.
-    EXPECT_EQ(!c.at_overwrite, file_exists("NEW.PRG"));
-    if (!c.at_overwrite) {
-      EXPECT_EQ(c.ignored_at_start, read_file("NEW.PRG").find("FILE(\"CUSTOMER.dbf\")") != std::string::npos);
-      if (!c.ignored_at_start) {
-        EXPECT_EQ("", read_file("NEW.PRG"));
-      }
+    // The module stands under its name only once whole: a signal leaves
+    // neither NEW.PRG nor the new file it was written to; a run that goes on
+    // writes it whole.
+    const bool made = c.ignored_at_start && !c.at_overwrite;
+    EXPECT_EQ(made, file_exists("NEW.PRG"));
+    if (made) {
+      EXPECT_NE(std::string::npos, read_file("NEW.PRG").find("FILE(\"CUSTOMER.dbf\")"));
     }
+    EXPECT_EQ(made ? 3 : 2, std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()));
   }
 }

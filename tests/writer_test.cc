@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,8 @@ std::string closing(const std::string& name) {
 std::string write_module(const std::vector<std::pair<std::string, TableStructure>>& tables, bool echo = false,
                          std::vector<std::string>* screen = nullptr, std::string_view program_name = "MAKEDBFS.PRG") {
   OutputChannel channel;
-  EXPECT_TRUE(create_module_file("OUT.PRG", channel.module_file));
+  std::string notice;
+  EXPECT_TRUE(create_module_file("OUT.PRG", channel.module_file, notice));
   channel.echo = echo;
   channel.screen = [&](std::string_view group) {
     // Before the trailer's copy the file must already be closed.
@@ -268,27 +271,33 @@ TEST(ModuleWriter, ProgramNameStaysInsideItsCommentLines) {
   }
 }
 
-TEST(ModuleFile, EmptiedOnCreationAndWrittenInLargePieces) {
+TEST(ModuleFile, ReplacesTheNameOnlyWhenWholeAndIsWrittenInLargePieces) {
   ScopedTempDir dir;
-  write_file("OLD.PRG", std::string(5000, 'x'));
+  const std::string old_text(5000, 'x');
+  write_file("OLD.PRG", old_text);
   ModuleFile file;
-  ASSERT_TRUE(create_module_file("OLD.PRG", file));
-  EXPECT_EQ("", read_file("OLD.PRG"));
+  std::string notice;
+  ASSERT_TRUE(create_module_file("OLD.PRG", file, notice));
+  EXPECT_EQ("", notice);
   const std::string line = std::string(1000, 'y') + "\r\n";
   for (int i = 0; i < 3000; ++i) {
     char* room = module_room(file, line.size());
     module_text_added(file, std::copy(line.begin(), line.end(), room));
   }
-  EXPECT_GE(read_file("OLD.PRG").size(), 2u * 1000 * 1000);  // written before the close
+  EXPECT_EQ(old_text, read_file("OLD.PRG"));  // untouched until the module is whole
+  ASSERT_NE("", file.new_path);
+  EXPECT_GE(read_file(file.new_path).size(), 2u * 1000 * 1000);  // written before the close
   EXPECT_LE(module_pending_text(file).size(), 1024u * 1024);
   ASSERT_TRUE(close_module_file(file));
   EXPECT_EQ(3000u * 1002, read_file("OLD.PRG").size());
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()));
 }
 
 TEST(ModuleFile, FailedWritesAreReported) {
   if (!posix_host) GTEST_SKIP() << "/dev/full";
   ModuleFile file;
-  ASSERT_TRUE(create_module_file("/dev/full", file));
+  std::string notice;
+  ASSERT_TRUE(create_module_file("/dev/full", file, notice));
   char* room = module_room(file, 3);
   module_text_added(file, std::copy_n("x\r\n", 3, room));
   EXPECT_FALSE(close_module_file(file));

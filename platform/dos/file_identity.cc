@@ -17,3 +17,5 @@ FileIdentity file_identity(int, const std::string& name) {
 }
 
 FileIdentity standard_output_identity() { return FileIdentity(); }
+
+FileIdentity standard_error_identity() { return FileIdentity(); }

@@ -18,8 +18,9 @@ bool output_name_exists(const std::string& name) {
   return error == sharing_violation || error == lock_violation;
 }
 
-bool create_module_file(const std::string& name, ModuleFile& file) {
+bool create_module_file(const std::string& name, ModuleFile& file, std::string&) {
   file = ModuleFile{};
+  file.name = name;
   const dos::Registers r = dos::call({.ax = 0x3C00, .cx = 0, .dx = dos::offset_of(name.c_str())});
   if (r.carry) return false;
   file.fd = static_cast<int>(r.ax);
@@ -28,6 +29,7 @@ bool create_module_file(const std::string& name, ModuleFile& file) {
 
 // The data segment holds everything: small pieces leave room for the tables.
 const std::size_t module_write_piece = 4096;
+const std::size_t module_first_piece = 4096;
 
 int write_module_bytes(int fd, std::string_view text) {
   // Never a write of 0 bytes: that would cut the file short.
@@ -43,6 +45,17 @@ int write_module_bytes(int fd, std::string_view text) {
 }
 
 int close_module_handle(int fd) { return dos::close_handle(fd); }
+
+// Until this host makes a new file of its own for the module, the module is
+// written in place and there is nothing to put in place or to remove.
+int place_module_file(ModuleFile&) { return 0; }
+
+void discard_module_file(ModuleFile& file) {
+  if (file.fd >= 0) close_module_handle(file.fd);
+  file.fd = -1;
+}
+
+bool abandon_module_file(std::string_view) noexcept { return false; }
 
 std::string describe_error(int error) {
   switch (error) {

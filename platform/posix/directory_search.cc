@@ -8,6 +8,7 @@
 // is given one, and a directory already there is not read again.
 #include "platform/directory_search.h"
 
+#include <cerrno>
 #include <string_view>
 
 #include "platform/posix/io.h"
@@ -33,13 +34,20 @@ void close_search(DirectorySearch& search) {
 
 // The names of `directory`, from the index when it holds them, else read and
 // kept there. Null when the directory cannot be read.
+// A directory that is missing, or no directory, has no names; one that is
+// there but cannot be read, wholly or in part, sets the search's error.
+bool read_names(const std::string& directory, std::string& names, DirectorySearch& search) {
+  if (posix_io::read_directory_names(directory, names, &search.error)) return true;
+  if (errno != ENOENT && errno != ENOTDIR) search.error = errno;
+  return false;
+}
+
 const std::string* directory_names(const std::string& directory, DirectorySearch& search, OpenSearch& open) {
-  if (search.index == nullptr)
-    return posix_io::read_directory_names(directory, open.own_names) ? &open.own_names : nullptr;
+  if (search.index == nullptr) return read_names(directory, open.own_names, search) ? &open.own_names : nullptr;
   auto& directories = search.index->directories;
   if (const auto known = directories.find(directory); known != directories.end()) return &known->second.names;
   FoldedDirectory listed;
-  if (!posix_io::read_directory_names(directory, listed.names)) return nullptr;
+  if (!read_names(directory, listed.names, search)) return nullptr;
   listed.listed_by_search = true;
   return &directories.emplace(directory, std::move(listed)).first->second.names;
 }

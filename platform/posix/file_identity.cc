@@ -30,10 +30,18 @@ FileIdentity file_identity(int fd, const std::string&) {
   return posix_io::identity_of(status);
 }
 
-FileIdentity standard_output_identity() {
+namespace {
+
+FileIdentity stream_identity(int fd) {
   // Only a file on a disk can be the module; a terminal, a pipe or the null
   // device is never one.
   struct stat status;
-  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {};
   return posix_io::identity_of(status);
 }
+
+}  // namespace
+
+FileIdentity standard_output_identity() { return stream_identity(STDOUT_FILENO); }
+
+FileIdentity standard_error_identity() { return stream_identity(STDERR_FILENO); }

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "platform/host.h"
+
+#include "platform/output_file.h"
 #include "platform/posix/io.h"
 #include "platform/reply_line.h"
 
@@ -79,15 +81,32 @@ termios saved_mode;
 termios key_mode;
 volatile sig_atomic_t key_mode_active = 0;
 
-constexpr int watched_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previous_actions[sizeof watched_signals / sizeof watched_signals[0]];
+// The signals that end a run. For the whole run their handler puts the
+// terminal back and removes the module's new file before the signal takes
+// its usual effect; one that was ignored at the start (under nohup, say)
+// stays ignored.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction previous_stop_action;
 
 void restore_and_die(int signal_number) {
   if (key_mode_active) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  abandon_module_file("SCHEMAKR stopped");
   ::signal(signal_number, SIG_DFL);
   // The signal is blocked while its handler runs; it takes effect on return.
   ::raise(signal_number);
+}
+
+void install_ending_handlers() {
+  for (const int signal_number : ending_signals) {
+    struct sigaction previous {};
+    ::sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = restore_and_die;
+    sigemptyset(&action.sa_mask);
+    for (const int other : ending_signals) sigaddset(&action.sa_mask, other);
+    ::sigaction(signal_number, &action, nullptr);
+  }
 }
 
 void restore_and_stop(int) {
@@ -110,14 +129,6 @@ void restore_and_stop(int) {
 }
 
 void install_key_handlers() {
-  for (std::size_t i = 0; i < std::size(watched_signals); ++i) {
-    ::sigaction(watched_signals[i], nullptr, &previous_actions[i]);
-    if (previous_actions[i].sa_handler == SIG_IGN) continue;  // e.g. started with nohup
-    struct sigaction action {};
-    action.sa_handler = restore_and_die;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(watched_signals[i], &action, nullptr);
-  }
   ::sigaction(SIGTSTP, nullptr, &previous_stop_action);
   if (previous_stop_action.sa_handler != SIG_IGN) {
     struct sigaction action {};
@@ -127,11 +138,7 @@ void install_key_handlers() {
   }
 }
 
-void remove_key_handlers() {
-  for (std::size_t i = 0; i < std::size(watched_signals); ++i)
-    ::sigaction(watched_signals[i], &previous_actions[i], nullptr);
-  ::sigaction(SIGTSTP, &previous_stop_action, nullptr);
-}
+void remove_key_handlers() { ::sigaction(SIGTSTP, &previous_stop_action, nullptr); }
 
 // Puts the terminal back even when the key read leaves by an unexpected way.
 struct KeyModeGuard {
@@ -227,6 +234,10 @@ Host system_host() {
   // A reader of standard output that has gone gives EPIPE on the next write
   // instead of ending the process, so the module is still written whole.
   ::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit is a write error like a full disk, told and survived,
+  // not the end of the process with the module cut short.
+  ::signal(SIGXFSZ, SIG_IGN);
+  install_ending_handlers();
   const auto output_error = [] {
     flush_standard_output();
     return out_error;

@@ -32,10 +32,17 @@ long read_at_least(int fd, unsigned char* data, std::size_t wanted, std::size_t 
   return static_cast<long>(done);
 }
 
-bool read_directory_names(const std::string& directory, std::string& names) {
+bool read_directory_names(const std::string& directory, std::string& names, int* error) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return false;
-  while (const dirent* entry = ::readdir(dir)) {
+  // readdir tells its end and its failure apart only by errno.
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0 && error != nullptr) *error = errno;
+      break;
+    }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     names.append(name).push_back('\0');

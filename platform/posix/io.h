@@ -20,8 +20,10 @@ long read_at_least(int fd, unsigned char* data, std::size_t wanted, std::size_t 
 
 /// Appends the name of every entry of `directory` (the current directory
 /// when empty) but "." and "..", each ended by a zero byte, in the order the
-/// system gives them. False when the directory cannot be opened.
-bool read_directory_names(const std::string& directory, std::string& names);
+/// system gives them. False when the directory cannot be opened (errno then
+/// tells why). When it fails part-way, `error` (if given) gets the system's
+/// code and `names` keeps the names read before.
+bool read_directory_names(const std::string& directory, std::string& names, int* error = nullptr);
 
 /// The identity of the file that `status` describes: its device and inode.
 std::string identity_of(const struct stat& status);

@@ -1,5 +1,8 @@
 #include "platform/process.h"
 
+#include <exception>
+#include <new>
+
 #include <cerrno>
 #include <climits>
 
@@ -7,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/name_bytes.h"
+#include "platform/output_file.h"
 #include "platform/posix/io.h"
 
 std::string running_program_path(const char* fallback) {
@@ -34,6 +38,33 @@ void write_error_handle(std::string_view text) { posix_io::write_all(STDERR_FILE
 const std::size_t memory_for_the_run = 0;
 
 void end_process(int status) { ::_exit(status); }
+
+namespace {
+
+// The last stop for an allocation that failed where no code could take it:
+// the run ends as a short memory does, in one line and with status 255.
+// Nothing else can end up here but a fault of the program, which ends so
+// too, named for what it is.
+[[noreturn]] void end_for_lack_of_memory() {
+  std::string_view reason = "Program fault";
+  if (const std::exception_ptr failure = std::current_exception()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+      reason = "Not enough memory";
+    } catch (...) {
+    }
+  }
+  if (!abandon_module_file(reason)) {
+    write_error_handle(reason);
+    write_error_handle("\n");
+  }
+  end_process(255);
+}
+
+}  // namespace
+
+void end_run_when_memory_fails() { std::set_terminate(end_for_lack_of_memory); }
 
 // Names are bytes, and UTF-8 where they are text: no byte behind the first
 // of a character is below 80h.

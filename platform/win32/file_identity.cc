@@ -28,3 +28,5 @@ FileIdentity file_identity(int fd, const std::string&) {
 }
 
 FileIdentity standard_output_identity() { return identity_of(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+FileIdentity standard_error_identity() { return identity_of(::GetStdHandle(STD_ERROR_HANDLE)); }

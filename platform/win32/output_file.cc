@@ -29,8 +29,9 @@ bool output_name_exists(const std::string& name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool create_module_file(const std::string& name, ModuleFile& file) {
+bool create_module_file(const std::string& name, ModuleFile& file, std::string&) {
   file = ModuleFile{};
+  file.name = name;
   std::wstring wide;
   if (!win32_names::to_wide(name, wide)) {
     ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
@@ -44,6 +45,7 @@ bool create_module_file(const std::string& name, ModuleFile& file) {
 }
 
 const std::size_t module_write_piece = 1024 * 1024;
+const std::size_t module_first_piece = 64 * 1024;
 
 int write_module_bytes(int fd, std::string_view text) {
   return win32_io::write_all(win32_io::int_to_handle(fd), text) ? 0 : static_cast<int>(::GetLastError());
@@ -52,6 +54,17 @@ int write_module_bytes(int fd, std::string_view text) {
 int close_module_handle(int fd) {
   return ::CloseHandle(win32_io::int_to_handle(fd)) ? 0 : static_cast<int>(::GetLastError());
 }
+
+// Until this host makes a new file of its own for the module, the module is
+// written in place and there is nothing to put in place or to remove.
+int place_module_file(ModuleFile&) { return 0; }
+
+void discard_module_file(ModuleFile& file) {
+  if (file.fd >= 0) close_module_handle(file.fd);
+  file.fd = -1;
+}
+
+bool abandon_module_file(std::string_view) noexcept { return false; }
 
 std::string describe_error(int error) {
   wchar_t text[512];

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string table(reinterpret_cast<const char*>(data) + 2 + name_length, size - 2 - name_length);
 
   OutputChannel channel;
-  FUZZ_CHECK(create_module_file("/dev/null", channel.module_file));
+  std::string notice;
+  FUZZ_CHECK(create_module_file("/dev/null", channel.module_file, notice));
   std::string shown;
   channel.echo = true;
   channel.screen = [&](std::string_view group) { shown += group; };

@@ -1,5 +1,6 @@
-// Preloaded into the program by the fault tests: the close of the file named
-// in SCHEMAKR_TEST_FAILING_CLOSE (its last path component) closes it and then
+// Preloaded into the program by the fault tests: the close of a file whose
+// name (its last path component) begins with SCHEMAKR_TEST_FAILING_CLOSE
+// closes it and then
 // reports EIO, as a network file system does for a write that failed after
 // the system had accepted it. Every other close passes straight through.
 #include <cerrno>
@@ -22,7 +23,7 @@ bool is_failing_file(int fd) {
   if (length <= 0) return false;
   target[length] = '\0';
   const char* slash = std::strrchr(target, '/');
-  return std::strcmp(slash == nullptr ? target : slash + 1, failing) == 0;
+  return std::strncmp(slash == nullptr ? target : slash + 1, failing, std::strlen(failing)) == 0;
 }
 
 }  // namespace
