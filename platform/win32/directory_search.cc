@@ -85,6 +85,13 @@ bool long_name_matches(std::wstring_view pattern, std::wstring_view name) {
          match_points(std::u32string_view(p).substr(0, p.size() - 2), n);
 }
 
+// A search that ends with anything but "no more files" has left the rest of
+// the directory unread.
+void note_failure(DirectorySearch& search) {
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_NO_MORE_FILES) search.error = static_cast<int>(error);
+}
+
 bool shown_entry(const WIN32_FIND_DATAW& found) {
   return (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
@@ -110,6 +117,7 @@ bool take_next_entry(DirectorySearch& search, std::string& name) {
   for (;;) {
     if (take_entry(search, *open, name)) return true;
     if (!::FindNextFileW(open->find, &open->found)) {
+      note_failure(search);
       close_search(search);
       name.clear();
       return false;
@@ -133,6 +141,12 @@ bool find_first_file(const std::string& directory, const std::string& name_patte
   open->name_pattern = std::move(long_pattern);
   open->find = ::FindFirstFileW(pattern.c_str(), &open->found);
   if (open->find == INVALID_HANDLE_VALUE) {
+    // No match, or no such directory, is no failure of the search.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME &&
+        error != ERROR_BAD_PATHNAME && error != ERROR_INVALID_DRIVE && error != ERROR_DIRECTORY &&
+        error != ERROR_NO_MORE_FILES)
+      search.error = static_cast<int>(error);
     delete open;
     return false;
   }
@@ -144,6 +158,7 @@ bool find_next_file(DirectorySearch& search, std::string& name) {
   WindowsSearch* open = open_search(search);
   if (open == nullptr) return false;
   if (!::FindNextFileW(open->find, &open->found)) {
+    note_failure(search);
     close_search(search);
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include "platform/host.h"
 #include "platform/win32/io.h"
+#include "platform/win32/module_stop.h"
 #include "platform/win32/names.h"
 #include "platform/reply_line.h"
 
@@ -310,8 +311,25 @@ std::optional<ReplyLine> read_line(std::size_t max_length) {
 
 // ---- single keys on the console ---------------------------------------------------
 
-// Ends the program as Ctrl-C on the console does.
+// The status Windows gives a console program that Ctrl-C, Ctrl-Break or the
+// console's close has ended (STATUS_CONTROL_C_EXIT).
 constexpr UINT control_c_exit = 0xC000013A;
+
+// Ctrl-C, Ctrl-Break and the console's close end the run as they would
+// without a handler, but with the module's new file removed and the status
+// that says so, never 0 (Wine's own handler ends with 0). The handler runs
+// on a thread of its own; the end it calls waits for any step on the new
+// file that is under way.
+BOOL WINAPI control_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      end_run_by_control_event(control_c_exit);
+    default:
+      return FALSE;
+  }
+}
 
 bool printable_key(int byte) { return byte >= 0x20 && byte != 0x7F; }
 
@@ -327,10 +345,8 @@ int read_key(bool echo) {
       _getch();
       return first;  // shows nothing, as a control key shows nothing
     }
-    if (first == 3) {
-      flush_standard_output();
-      ::ExitProcess(control_c_exit);
-    }
+    // Ctrl-C read as a key ends the run as the control event does.
+    if (first == 3) end_run_by_control_event(control_c_exit);
   } else {
     first = next_input_byte();
     if (first == end_of_input) return end_of_input;
@@ -372,6 +388,7 @@ void flush_standard_output() {
 }
 
 Host system_host() {
+  ::SetConsoleCtrlHandler(control_event, TRUE);
   Host host{read_line, read_key, write_out, write_err, today, [] { return 3.30; }, [] {
                 // What is still buffered counts too.
                 flush_standard_output();

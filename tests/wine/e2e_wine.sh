@@ -571,10 +571,11 @@ mv "$work/gone/G.PRG" "$work/gone/G.cut"
 [ "$(wc -c <"$work/gone/G.PRG")" -gt 3000000 ] && cmp -s "$work/gone/G.PRG" "$work/gone/G.cut" ||
   fail "the module differs from an ordinary run's"
 
-# ---- the module is never read as a table ------------------------------------------
-# The module is known by its volume and file index, not by its name: a table
-# the user chose to overwrite with it, named as typed or found by a pattern,
-# gets one line saying so, and the module is the Linux build's for the same
+# ---- the module and the file it replaces -------------------------------------------
+# The module is written to a new file beside the named one and replaces it
+# only when whole: a table the user chose to overwrite with it, named as
+# typed or found by a pattern, is still the table it was while the run reads
+# it, and keeps its block; the module is the Linux build's for the same
 # answers.
 own_files() {  # ID COMMAND REPLY BLOCKS ERROR
   local id=$1 command=$2 reply=$3 blocks=$4 error=$5
@@ -583,7 +584,7 @@ own_files() {  # ID COMMAND REPLY BLOCKS ERROR
   make_table "$work/$id/ORDERS.DBF" ORDERNO
   run_batch "$id" "$command" "$reply"$'\r\nyn'
   [ $status = 0 ] || fail "exit status $status"
-  expect_bytes "standard error" "$error"$'\r\n' "$work/$id.err"
+  expect_bytes "standard error" "${error:+$error$'\r\n'}" "$work/$id.err"
   [ "$(module_tables "$work/$id/$reply" | tr '\n' '|')" = "$blocks" ] || fail "blocks"
   if [ $have_linux = 1 ]; then
     mkdir -p "$work/$id.linux"
@@ -595,17 +596,35 @@ own_files() {  # ID COMMAND REPLY BLOCKS ERROR
     cmp -s "$work/$id.linux/$reply" "$work/$id/$reply" || fail "module differs from the Linux build's"
   fi
 }
-own_files own-table-overwritten 'schemakr CUSTOMER ORDERS' CUSTOMER.DBF 'ORDERS.dbf|' \
-  'CUSTOMER.dbf is the output file, skipped'
-own_files own-pattern-finds-it 'schemakr *.DBF' ORDERS.DBF 'CUSTOMER.dbf|' 'ORDERS.dbf is the output file, skipped'
+own_files own-table-overwritten 'schemakr CUSTOMER ORDERS' CUSTOMER.DBF 'CUSTOMER.dbf|ORDERS.dbf|' ''
+own_files own-pattern-finds-it 'schemakr *.DBF' ORDERS.DBF 'CUSTOMER.dbf|ORDERS.dbf|' ''
+# The module that replaces an existing one keeps its attributes (ReplaceFileW),
+# here the hidden one, which would have refused a file made anew in its place.
+case_id=attributes-kept
+mkdir -p "$work/$case_id"
+make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+printf 'old text' >"$work/$case_id/OLD.PRG"
+(cd "$work/$case_id" && wine cmd /c attrib +h OLD.PRG </dev/null >/dev/null 2>&1)
+run_batch "$case_id" 'schemakr CUSTOMER' $'OLD.PRG\r\nyn'
+[ $status = 0 ] || fail "exit status $status"
+expect_bytes "standard error" '' "$work/$case_id.err"
+[ "$(module_tables "$work/$case_id/OLD.PRG")" = CUSTOMER.dbf ] || fail "OLD.PRG is not the module"
+attributes=$(cd "$work/$case_id" && wine cmd /c attrib OLD.PRG </dev/null 2>/dev/null | tr -d '\r')
+[[ ${attributes%%OLD.PRG*} == *H* ]] || fail "OLD.PRG lost its hidden attribute: $attributes"
+[ -z "$(cd "$work/$case_id" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work/$case_id")"
 # Standard output redirected to the module: cmd holds the file open for
-# writing, so Windows refuses to make the module beside it; nothing is mixed.
+# writing, and nothing of the dialogue reaches the module. (Wine's cmd opens
+# it for others to read only, so the name cannot be opened for writing and
+# the run ends as for any name that cannot; Windows' cmd lets others write,
+# and there ReplaceFileW is refused: "Unable to replace output file", the
+# new file removed, status 1.)
 case_id=own-standard-output
 mkdir -p "$work/$case_id"
 make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
 run_batch "$case_id" 'schemakr CUSTOMER > same.prg' $'same.prg\r\nyn'
 [ $status = 1 ] || fail "exit status $status"
 expect_bytes "standard output" $'Enter name of output file: \aFile same.prg already EXISTS!  Overwrite? y\r\n\aERROR opening output file same.prg.\r\n' "$work/$case_id/same.prg"
+[ -z "$(cd "$work/$case_id" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work/$case_id")"
 
 # The program's path as the C run-time of Windows cuts it: quotes anywhere
 # in it, each one toggling, and the name ends at the first blank or tab

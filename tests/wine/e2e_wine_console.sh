@@ -102,6 +102,18 @@ else
     fail "no refusal and question again: $screen"
 fi
 
+# Ctrl-C at the screen question after a confirmed overwrite: the new file
+# goes, the old module stays as it was, and the status is Windows' for
+# Ctrl-C (0xC000013A, whose low byte Wine hands on), never 0.
+step=control-c
+rm -f "$work/"*.PRG
+printf 'old text' >"$work/OUT.PRG"
+type_keys 'OUT.PRG\r' 'y' '\003'
+[ $status = $((0xC000013A & 0xFF)) ] || fail "exit status $status"
+[ "$(cat "$work/OUT.PRG")" = "old text" ] || fail "OUT.PRG was changed"
+[ -z "$(cd "$work" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work")"
+[[ $screen == *'DisplayOutputtoScreen?'*'SCHEMAKRstopped:OUT.PRGisunchanged'* ]] || fail "screen: $screen"
+
 # Ctrl-Z then Enter at the name prompt ends the input, as on DOS. (Wine's
 # console takes Ctrl-Z from the terminal for its line editor; the key is put
 # into the console's input before the program starts.)
