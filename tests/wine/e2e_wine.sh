@@ -612,6 +612,15 @@ expect_bytes "standard error" '' "$work/$case_id.err"
 attributes=$(cd "$work/$case_id" && wine cmd /c attrib OLD.PRG </dev/null 2>/dev/null | tr -d '\r')
 [[ ${attributes%%OLD.PRG*} == *H* ]] || fail "OLD.PRG lost its hidden attribute: $attributes"
 [ -z "$(cd "$work/$case_id" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work/$case_id")"
+# A device is written in place: no new file is made beside it.
+case_id=device
+mkdir -p "$work/$case_id"
+make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+run_batch "$case_id" 'schemakr CUSTOMER' $'NUL\r\nyn'
+[ $status = 0 ] || fail "exit status $status"
+expect_bytes "standard output" $'Enter name of output file: \aFile NUL already EXISTS!  Overwrite? y\r\nDisplay Output to Screen? n\r\n\r\nSCHEMAKR Done!' \
+  "$work/$case_id.out"
+[ "$(ls -A "$work/$case_id" | tr '\n' ' ')" = "CUSTOMER.DBF run.bat " ] || fail "files: $(ls -A "$work/$case_id")"
 # Standard output redirected to the module: cmd holds the file open for
 # writing, and nothing of the dialogue reaches the module. (Wine's cmd opens
 # it for others to read only, so the name cannot be opened for writing and
