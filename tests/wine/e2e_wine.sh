@@ -508,6 +508,9 @@ printf 'OUT.PRG\r\nn\r\n' | iconv -f UTF-8 -t UTF-16BE >"$work/examples/be.txt"
 { printf '\xFE\xFF'; cat "$work/examples/be.txt"; } >"$work/examples/be-marked.txt"
 reply_forms reply-cmd-u 'cmd /u /c "echo OUT.PRG> u.txt& echo n>> u.txt"& schemakr CUSTOMER < u.txt' 0 OUT.PRG ''
 reply_forms reply-be-marked 'schemakr CUSTOMER < be-marked.txt' 0 OUT.PRG ''
+# A mark and nothing behind it is an input that has ended, not a name.
+printf '\xEF\xBB\xBF' >"$work/examples/mark-only.txt"
+reply_forms reply-mark-only 'schemakr CUSTOMER < mark-only.txt' 1 '' ''
 reply_forms reply-be-unmarked 'schemakr CUSTOMER < be.txt' 1 '' \
   $'Reply not read: UTF-16 big-endian without a byte-order mark; the input ends there.\r\n'
 if [ "$code_page" != 65001 ]; then
