@@ -146,6 +146,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   TableReader reader;
   reader.index = std::move(directories);
   reader.index.output_file = module_identity;
+  reader.index.output_new_path = channel.module_file.new_path;
   std::string table_path;
   for (std::size_t slot = first_slot; slot < arguments.size(); ++slot) {
     table_path = arguments[slot];
@@ -155,7 +156,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
       tell("Table path too long, skipped: " + arguments[slot] + "\n");
       continue;
     }
-    if (const TableStructure* structure = read_table_structure(reader, table_path, tell))
+    if (const TableStructure* structure = read_table_structure(reader, table_path, arguments[slot], tell))
       write_table_block(channel, std::string_view(table_path).substr(table_name_at), *structure);
     release_table(reader);
   }
@@ -168,7 +169,20 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
     tell(std::string(file.failed == ModuleStep::place ? "Unable to replace output file " : "Unable to write output file ") +
          *output_name + ": " + describe_error(file.error) + "\n");
   }
+  // A directory that could not be read may have hidden a table.
+  lost = lost || !reader.index.unread_directories.empty();
   if (!module_written || lost || host.output_error() != 0 || screen_is_module) return end_run(host, 1, streams);
   host.write_out("\nSCHEMAKR Done!");
+  return end_run(host, 0);
+}
+
+InformationRequest information_request(std::string_view only_argument, const InformationRequests& requests) {
+  if (only_argument == "--help" || (requests.slash_question && only_argument == "/?")) return InformationRequest::usage;
+  if (requests.version && only_argument == "--version") return InformationRequest::version;
+  return InformationRequest::none;
+}
+
+int answer_information_request(InformationRequest request, const Host& host) {
+  host.write_out(request == InformationRequest::version ? "schemakr " SCHEMAKR_VERSION_TEXT "\n" : usage_screen);
   return end_run(host, 0);
 }

@@ -1,6 +1,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/command_tail.h"
 #include "app/driver.h"
@@ -21,8 +23,25 @@ int main(int argc, char** argv) {
   // The directories that patterns made the program list are not read again
   // for its tables.
   TableFileIndex directories;
-  const auto arguments = tail ? expand_arguments(first_slot, split_command_tail(*tail), &directories)
-                              : expand_arguments(first_slot, typed, &directories);
+  std::vector<std::string> arguments;
+  {
+    // The split tail lives only until the list is made, as the list's room
+    // counts on DOS.
+    const std::vector<SplitArgument> split = tail ? split_command_tail(*tail) : std::vector<SplitArgument>();
+    // --help and the like are answered from the argument as typed, before a
+    // pattern such as /? is expanded, whatever stands in slot 0.
+    if ((tail ? split.size() : typed.size()) == 1) {
+      const std::string_view only = tail ? std::string_view(split.front().text) : std::string_view(typed.front());
+      if (const InformationRequest request = information_request(only, information_requests);
+          request != InformationRequest::none) {
+        const int status = answer_information_request(request, host);
+        flush_standard_output();
+        return status;
+      }
+    }
+    arguments = tail ? expand_arguments(first_slot, split, &directories)
+                     : expand_arguments(first_slot, typed, &directories);
+  }
   end_run_when_memory_fails();
   const int status = run_program(arguments, host, std::move(directories));
   flush_standard_output();

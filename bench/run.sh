@@ -87,7 +87,7 @@ for n in "${sizes[@]}"; do
   awk -v n="$n" -v e="$expansion" -v tf="$tf" -v ts="$ts" -v r="$ratio" -v g="$range" -v mf="$mf" -v ms="$ms" 'BEGIN {
     printf "%-8d %-9s %10.4f %10.4f %7.3f %15s %12.2f %12d %12d\n", n, e, tf, ts, r, g, ts / n * 1e6, mf, ms }'
   if [ "$n" -ge 20000 ]; then
-    targets+=("$n tables, $expansion expansion: median ratio $ratio of $runs interleaved runs <= 1.10: $(met "$ratio" 1.10)")
+    targets+=("$n tables, $expansion expansion: median ratio $ratio of $runs interleaved runs <= 1.05: $(met "$ratio" 1.05)")
   fi
   if [ "$expansion" = program ] && command -v strace >/dev/null; then
     rm -f "$out/OUT.PRG"
@@ -121,7 +121,8 @@ if command -v strace >/dev/null && [ -d "$work/corpus-1000" ]; then
   echo "system calls for 100 and 1000 tables: floor $f100 and $f1000, schemakr $s100 and $s1000"
   read -r pf cf ps cs < <(awk -v a="$f100" -v b="$f1000" -v c="$s100" -v d="$s1000" 'BEGIN {
     pf = (b - a) / 900; ps = (d - c) / 900; printf "%.3f %.1f %.3f %.1f\n", pf, a - 100 * pf, ps, c - 100 * ps }')
-  targets+=("system calls per table: floor $pf + $cf, schemakr $ps + $cs (within one of the floor's: $(met "$ps" "$(awk -v p="$pf" 'BEGIN { print p + 1 }')"))")
+  # Open, read and close: a call more for each table shows as 4.0.
+  targets+=("system calls per table: floor $pf + $cf, schemakr $ps + $cs (3.0, as the floor's: $(met "$ps" 3.05))")
 fi
 if [ -n "${peak[20000]:-}" ] && [ -n "${peak[100000]:-}" ]; then
   read -r f20 s20 <<< "${peak[20000]}"

@@ -1,10 +1,12 @@
 #include "dbf/table_structure.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "platform/file_identity.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -47,22 +49,39 @@ FieldDescriptor decode_descriptor(const unsigned char* bytes) {
 
 }  // namespace
 
-const TableStructure* read_table_structure(TableReader& reader, const std::string& path,
+const TableStructure* read_table_structure(TableReader& reader, const std::string& path, const std::string& as_given,
                                            const ErrorLine& report) {
-  reader.fd = open_table_file(path, reader.index);
+  // The lookup's first read takes the header and, for nearly every table,
+  // all descriptors.
+  const TableOpening opening =
+      open_table_file(path, as_given, reader.index, reader.prefix, header_size, table_prefix_size);
+  reader.fd = opening.fd;
+  // A directory the lookup could not list is told before the table's own
+  // line, once in the run, also when a pattern's search told it before.
+  if (TableFileIndex::Unlisted& unlisted = reader.index.unlisted; unlisted.error != 0) {
+    const std::string line = "Unable to read directory " +
+                             (unlisted.directory.empty() ? std::string(".") : unlisted.directory) + ": " +
+                             describe_error(unlisted.error);
+    unlisted.error = 0;
+    std::vector<std::string>& told = reader.index.unread_directories;
+    if (std::find(told.begin(), told.end(), line) == told.end()) {
+      told.push_back(line);
+      report(line + "\n");
+    }
+  }
   if (reader.fd < 0) {
     report("Unable to open " + path + "\n");
     return nullptr;
   }
   // The module this run is writing is no table, under whichever name it was
   // reached (the user confirmed overwriting a table with it).
-  if (!reader.index.output_file.empty() && same_file(file_identity(reader.fd, path), reader.index.output_file)) {
+  if (!opening.not_module && !reader.index.output_file.empty() &&
+      same_file(file_identity(reader.fd, path), reader.index.output_file)) {
     report(path + " is the output file, skipped\n");
     return nullptr;
   }
 
-  // One read takes the header and, for nearly every table, all descriptors.
-  const TableRead got = read_table_bytes(reader.fd, reader.prefix, header_size, table_prefix_size);
+  const TableRead& got = opening.first;
   if (got.directory) {
     // A directory opens for reading here, but it is no table.
     report("Unable to open " + path + "\n");

@@ -51,13 +51,17 @@ struct TableReader {
 
 using ErrorLine = std::function<void(std::string_view)>;
 
-/// Opens the table at `path` and reads its header and field descriptors with
-/// one read of its first 4 KiB (a second one only for more than 127 fields);
-/// bytes behind the descriptors are never looked at. The module the run
-/// writes (`reader.index.output_file`) is never read as a table. On failure writes
-/// exactly one line to `report` and returns null; the caller only skips the
-/// table. The result stays valid until `release_table`.
-const TableStructure* read_table_structure(TableReader& reader, const std::string& path,
+/// Opens the table at `path`, the table path made from the argument
+/// `as_given`, and reads its header and field descriptors with one read of
+/// its first 4 KiB (a second one only for more than 127 fields); bytes
+/// behind the descriptors are never looked at. Where names differ in case,
+/// `as_given` is the first name looked for (see open_table_file). The module
+/// the run writes (`reader.index.output_file`) is never read as a table. On
+/// failure writes exactly one line to `report` and returns null; the caller
+/// only skips the table. A directory that could not be listed for the
+/// lookup is told by one line more, before the table's own, once in the run.
+/// The result stays valid until `release_table`.
+const TableStructure* read_table_structure(TableReader& reader, const std::string& path, const std::string& as_given,
                                            const ErrorLine& report);
 
 /// Closes the table file if one is open and discards its structure. Does

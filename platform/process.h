@@ -29,6 +29,16 @@ void write_error_handle(std::string_view text);
 /// write the module. 0 where memory is no concern.
 extern const std::size_t memory_for_the_run;
 
+/// The requests for information that this host's users type as the whole
+/// argument list, beside `--help`, which every host answers with the usage
+/// screen: `--version` where programs print their version so, `/?` where
+/// commands answer it with their usage.
+struct InformationRequests {
+  bool version = false;
+  bool slash_question = false;
+};
+extern const InformationRequests information_requests;
+
 /// From here to the end of the run, an allocation that finds no memory ends
 /// the run at once: the module's new file, if one is being written, is
 /// removed and the named file stays as it was, one line goes to standard

@@ -386,6 +386,57 @@ TEST(RunProgram, FailedWriteIsNoSuccess) {
   }
 }
 
+TEST(InformationRequest, EachHostAnswersItsOwn) {
+  const InformationRequests linux_host{.version = true, .slash_question = false};
+  const InformationRequests windows_host{.version = true, .slash_question = true};
+  const InformationRequests dos_host{.version = false, .slash_question = true};
+  using R = InformationRequest;
+  struct Case { std::string argument; R on_linux, on_windows, on_dos; };
+  const Case cases[] = {
+      {"--help", R::usage, R::usage, R::usage},
+      {"--version", R::version, R::version, R::none},
+      {"/?", R::none, R::usage, R::usage},
+      // Only the exact text asks; anything else names a table.
+      {"./--help", R::none, R::none, R::none},
+      {"--HELP", R::none, R::none, R::none},
+      {"--help ", R::none, R::none, R::none},
+      {"-?", R::none, R::none, R::none},
+      {"/?/", R::none, R::none, R::none},
+      {"-h", R::none, R::none, R::none},
+      {"", R::none, R::none, R::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(c.on_linux, information_request(c.argument, linux_host));
+    EXPECT_EQ(c.on_windows, information_request(c.argument, windows_host));
+    EXPECT_EQ(c.on_dos, information_request(c.argument, dos_host));
+  }
+}
+
+TEST(AnswerInformationRequest, UsageOrVersionOnStandardOutput) {
+  ScopedTempDir dir;
+  {
+    FakeHost person("OUT.PRG\nn");
+    EXPECT_EQ(0, answer_information_request(InformationRequest::usage, person.host()));
+    expect_usage_screen(person.screen);
+    EXPECT_EQ("", person.errors);
+    EXPECT_EQ(0u, person.read_at);
+  }
+  {
+    FakeHost person("OUT.PRG\nn");
+    EXPECT_EQ(0, answer_information_request(InformationRequest::version, person.host()));
+    EXPECT_EQ("schemakr " SCHEMAKR_VERSION "\n", person.screen);
+    EXPECT_EQ("", person.errors);
+    EXPECT_EQ(0u, person.read_at);
+  }
+  // A screen that cannot be written is no success, as after a run.
+  FakeHost person("");
+  person.screen_room = 3;
+  EXPECT_EQ(1, answer_information_request(InformationRequest::version, person.host()));
+  EXPECT_EQ(0u, person.errors.find("Unable to write to standard output: ")) << person.errors;
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
 TEST(FormatDate, TwoDigitsEach) {
   EXPECT_EQ("07/04/90", format_date({1990, 7, 4}));
   EXPECT_EQ("12/31/00", format_date({2000, 12, 31}));

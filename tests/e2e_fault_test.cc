@@ -85,6 +85,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     int status = 0;
     std::string standard_output_file = {};
     std::function<void()> at_first_prompt = {};
+    std::function<void()> at_screen_question = {};  // the input ends there
   };
   const Case cases[] = {
       // On Linux the module is another file than the table it is named like;
@@ -102,6 +103,30 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       {"the module reached by another name",
        [&] { write_file("OUT.PRG", table), std::filesystem::create_hard_link("OUT.PRG", "TWIN.DBF"); },
        {"schemakr", "TWIN"}, "OUT.PRG\nyn", {"OUT.PRG"}, {"TWIN.dbf"}, ""},
+      {"a symbolic link to the output name",
+       [&] { write_file("OUT.PRG", table), std::filesystem::create_symlink("OUT.PRG", "LINK.DBF"); },
+       {"schemakr", "LINK"}, "OUT.PRG\nyn", {"OUT.PRG"}, {"LINK.dbf"}, ""},
+      // A link made during the run can lead to the new file: a link is known
+      // for what it is.
+      {"a symbolic link to the new file, made during the run", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "LINK", "CUSTOMER"}, "OUT.PRG\n", {"OUT.PRG"}, {"CUSTOMER.dbf"},
+       "LINK.dbf is the output file, skipped\n", 0, "", {}, [] {
+         for (const auto& entry : std::filesystem::directory_iterator("."))
+           if (entry.path().filename().string().starts_with(".schemakr-"))
+             std::filesystem::create_symlink(entry.path().filename(), "LINK.DBF");
+       }},
+      // Written in place, the module is the named file: a link to it, hard or
+      // symbolic, leads to the module.
+      {"links to a module written in place",
+       [&] {
+         write_file("OUT.PRG", table), write_file("ORDERS.DBF", table);
+         std::filesystem::create_hard_link("OUT.PRG", "TWIN.DBF");
+         std::filesystem::create_symlink("OUT.PRG", "LINK.DBF");
+         std::filesystem::permissions(".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+       },
+       {"schemakr", "TWIN", "LINK", "ORDERS"}, "OUT.PRG\nyn", {"OUT.PRG", "TWIN.DBF"}, {"ORDERS.dbf"},
+       "Writing OUT.PRG in place: its directory takes no new file (Permission denied)\n"
+       "TWIN.dbf is the output file, skipped\nLINK.dbf is the output file, skipped\n"},
       // Standard output leads to the module: nothing more goes there once the
       // module is made, and the module is whole.
       {"standard output that is the module", [&] { write_file("CUSTOMER.DBF", table); },
@@ -110,6 +135,10 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       {"standard output that is the module, shown on the screen", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"},
        "Unable to write to standard output: it is the output file\n", 1, "same.prg"},
+      // Standard output and the module both the null device: no file on a
+      // disk, so the screen is no module and the run is a success.
+      {"standard output and the module the null device", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER"}, "/dev/null\nyn", {"/dev/null"}, {}, "", 0, "/dev/null"},
       // Entries that are there under the exact name but are no table.
       {"a link that leads nowhere beside the table",
        [&] { write_file("CUSTOMER.DBF", table), std::filesystem::create_symlink("NOWHERE", "customer.dbf"); },
@@ -130,18 +159,29 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     ScopedTempDir dir;
     c.make();
     std::map<std::string, std::string> before = snapshot();
-    RunOptions options{.standard_output_file = c.standard_output_file};
+    RunOptions options{.standard_output_file = c.standard_output_file, .permissions_bind = true};
     if (c.at_first_prompt)
       options.at_first_prompt = [&] {
         c.at_first_prompt();
         before = snapshot();
       };
+    if (c.at_screen_question)
+      options.after_input = [&](pid_t) {
+        ::usleep(300 * 1000);  // time for the new file to be made
+        c.at_screen_question();
+        before = snapshot();
+        std::erase_if(before, [](const auto& entry) { return entry.first.starts_with(".schemakr-"); });
+      };
     const PipedRun run = run_piped(program, c.arguments, c.input, options);
     EXPECT_EQ(c.status, exit_status(run));
     EXPECT_EQ(c.err, run.err);
-    EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
+    if (c.standard_output_file.empty()) {
+      EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
+    }
     const std::string& module = c.module_names.front();
-    EXPECT_EQ(module_of(module, c.blocks), read_file(module));
+    if (std::filesystem::is_regular_file(module)) {
+      EXPECT_EQ(module_of(module, c.blocks), read_file(module));
+    }
     // Nothing else changed.
     auto after = snapshot();
     for (const std::string& name : c.module_names) {

@@ -24,6 +24,16 @@ const std::string echo_prompt = "Display Output to Screen? ";
 
 int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
+// The tables of the module's blocks, in order, each followed by a blank.
+std::string module_tables(const std::string& module) {
+  std::string tables;
+  for (std::size_t at = 0; (at = module.find("  @24,5 SAY \"Creating ", at)) != std::string::npos;) {
+    at += 22;
+    tables += module.substr(at, module.find('"', at) - at) + ' ';
+  }
+  return tables;
+}
+
 }  // namespace
 
 TEST(PipedRun, WorkedExampleFromTheExampleTable) {
@@ -146,6 +156,43 @@ TEST(PipedRun, UsageScreenAndExitStatus) {
   }
 }
 
+TEST(PipedRun, HelpAndVersionAsTheOnlyArgument) {
+  ScopedTempDir dir;
+  write_file("--help.dbf", customer_table());
+  write_file("CUSTOMER.DBF", customer_table());
+  const std::string made = name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!";
+  struct Case { std::vector<std::string> arguments; std::string out, err, tables; };
+  const Case cases[] = {
+      {{"schemakr", "--help"}, std::string(usage_screen), "", ""},
+      {{"schemakr", "--version"}, "schemakr " SCHEMAKR_VERSION "\n", "", ""},
+      // Beside a table, or behind a directory part, it names a table.
+      {{"schemakr", "--help", "CUSTOMER"}, made, "", "--help.dbf CUSTOMER.dbf "},
+      {{"schemakr", "./--help"}, made, "", "--help.dbf "},
+      {{"schemakr", "--version", "CUSTOMER"}, made, "Unable to open --version.dbf\n", "CUSTOMER.dbf "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, c.arguments, "OUT.PRG\nn");
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.tables, file_exists("OUT.PRG") ? module_tables(read_file("OUT.PRG")) : "");
+  }
+  // /? is a path on Linux: a pattern in the root directory, then a table.
+  std::filesystem::remove("OUT.PRG");
+  const PipedRun slash = run_piped(program, {"schemakr", "/?"}, "OUT.PRG\nn");
+  EXPECT_EQ(0, exit_status(slash));
+  EXPECT_EQ(made, slash.out);
+  EXPECT_TRUE(file_exists("OUT.PRG"));
+  // Told on standard error when standard output cannot take it.
+  const PipedRun closed = run_piped(program, {"schemakr", "--help"}, "", {.no_standard_output = true});
+  EXPECT_EQ(0, exit_status(closed));  // the null device takes the screen
+  const PipedRun full = run_piped(program, {"schemakr", "--version"}, "", {.standard_output_file = "/dev/full"});
+  EXPECT_EQ(1, exit_status(full));
+  EXPECT_EQ("Unable to write to standard output: No space left on device\n", full.err);
+}
+
 TEST(PipedRun, QuotedPatternIsExpandedByTheProgram) {
   ScopedTempDir dir;
   write_file("orders.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
@@ -222,14 +269,51 @@ TEST(PipedRun, NamesWithSeveralDots) {
     // The tables of the module's blocks, in order, each with the field that
     // tells which file was read.
     const std::string module = read_file("OUT.PRG");
-    std::string tables;
-    for (std::size_t at = 0; (at = module.find("  @24,5 SAY \"Creating ", at)) != std::string::npos;) {
-      at += 22;
-      tables += module.substr(at, module.find('"', at) - at) + ' ';
-    }
-    EXPECT_EQ(c.tables, tables);
+    EXPECT_EQ(c.tables, module_tables(module));
     EXPECT_EQ(c.tables.find("orders.2023.dbf") != std::string::npos,
               module.find("\"ORDERNO\"") != std::string::npos);
     EXPECT_EQ(c.tables.find("A.B.dbf") != std::string::npos, module.find("\"AB\"") != std::string::npos);
+  }
+}
+
+TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
+  ScopedTempDir dir;
+  // Each table's one field tells which file was read.
+  for (const std::string name : {"A.DBF", "a.dbf", "A.dbf", "b.DBF", "B.dbf"})
+    write_file(name, dbf_table({{name.substr(0, 1) + "_" + name.substr(2), 'C', 1, 0}}));
+  std::filesystem::create_directory("stray");
+  write_file("stray/CUSTOMER.DBF", customer_table());
+  write_file("stray/CUSTOMER.dbf", "* a module saved under the table's name\r\n");
+  std::filesystem::create_directory("noread");
+  write_file("noread/CUSTOMER.DBF", dbf_table({{"UNLISTED", 'C', 1, 0}}));
+  std::filesystem::permissions("noread", std::filesystem::perms::owner_exec);
+  struct Case { std::vector<std::string> arguments; std::string blocks, err; int status = 0; };
+  const Case cases[] = {
+      // The names the pattern finds keep their case in the lookup, and the
+      // table names of the module keep the forced ".dbf".
+      {{"*.DBF"}, "A.dbf:A_DBF A.dbf:A_dbf B.dbf:B_dbf a.dbf:a_dbf b.dbf:b_DBF ", ""},
+      {{"b.DBF", "B.DBF", "b", "a.DBF"}, "b.dbf:b_DBF B.dbf:B_dbf b.dbf:B_dbf a.dbf:a_dbf ", ""},
+      {{"stray/CUSTOMER.DBF"}, "CUSTOMER.dbf:CUSTNO ", ""},
+      {{"noread/CUSTOMER.DBF", "noread/customer"}, "CUSTOMER.dbf:UNLISTED ",
+       "Unable to read directory noread/: Permission denied\nUnable to open noread/customer.dbf\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> arguments{"schemakr"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, arguments, "OUT.PRG\nn", {.permissions_bind = true});
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
+    // Each block's table name and its first field.
+    const std::string module = read_file("OUT.PRG");
+    std::string blocks;
+    for (std::size_t at = 0; (at = module.find("IF .NOT. FILE(\"", at)) != std::string::npos;) {
+      at += 15;
+      const std::size_t field = module.find("field_name WITH \"", at) + 17;
+      blocks += module.substr(at, module.find('"', at) - at) + ':' + module.substr(field, module.find('"', field) - field) + ' ';
+    }
+    EXPECT_EQ(c.blocks, blocks);
   }
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include <sys/wait.h>
@@ -139,5 +141,51 @@ TEST(TerminalRun, SignalAtAKeyRestoresTheTerminal) {
       EXPECT_NE(std::string::npos, read_file("NEW.PRG").find("FILE(\"CUSTOMER.dbf\")"));
     }
     EXPECT_EQ(made ? 3 : 2, std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()));
+  }
+}
+
+TEST(TerminalRun, KeysAtTheOverwriteQuestion) {
+  struct Case {
+    std::string name, keys;
+    bool overwrite;      // the keys say yes, and answer the screen question too
+    std::string shown;   // what follows "Overwrite? " up to the next prompt
+  };
+  const Case cases[] = {
+      {"a character of two bytes", "\xC3\xA9", false, "\xC3\xA9\nEnter name of output file: "},
+      {"Backspace, which is not shown", "\x7F", false, "\nEnter name of output file: "},
+      {"two keys typed in one go", "yn", true, "y\nDisplay Output to Screen? n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("OLD.PRG", "keep");
+    write_file("CUSTOMER.DBF", customer_table());
+    PtyRun run(program, {"schemakr", "CUSTOMER"});
+    ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+    run.send("OLD.PRG\r");
+    ASSERT_TRUE(run.wait_for("Overwrite? "));
+    ASSERT_TRUE(run.wait_for_key_mode());
+    run.send(c.keys);
+    if (!c.overwrite) {
+      ASSERT_TRUE(run.wait_for("Enter name of output file: "));
+      run.send("NEW.PRG\r");
+      ASSERT_TRUE(run.wait_for("Display Output to Screen? "));
+      ASSERT_TRUE(run.wait_for_key_mode());
+      run.send("n");
+    }
+    // A run that waits for a key nobody sends is ended here.
+    const bool done = run.wait_for("SCHEMAKR Done!", std::chrono::seconds(3));
+    if (!done) ::kill(run.pid(), SIGKILL);
+    const int status = run.finish();
+    EXPECT_TRUE(done && WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.transcript();
+    const std::string asked = "\aFile OLD.PRG already EXISTS!  Overwrite? ";
+    EXPECT_NE(std::string::npos, run.transcript().find(asked + c.shown)) << run.transcript();
+    // The module under the name typed, and no other file made.
+    EXPECT_EQ(c.overwrite, read_file("OLD.PRG") != "keep");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename());
+    const std::set<std::string> expected =
+        c.overwrite ? std::set<std::string>{"CUSTOMER.DBF", "OLD.PRG"} : std::set<std::string>{"CUSTOMER.DBF", "NEW.PRG", "OLD.PRG"};
+    EXPECT_EQ(expected, names);
   }
 }

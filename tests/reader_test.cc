@@ -31,7 +31,7 @@ struct ReadOnce {
 
   explicit ReadOnce(const std::string& path, const FileIdentity& module = {}) {
     reader.index.output_file = module;
-    structure = read_table_structure(reader, path, [this](std::string_view line) { errors += line; });
+    structure = read_table_structure(reader, path, path, [this](std::string_view line) { errors += line; });
   }
   ~ReadOnce() { release_table(reader); }
 };
@@ -39,7 +39,8 @@ struct ReadOnce {
 // The identity of the file `name`, as the run takes it of its module.
 FileIdentity identity_of_file(const std::string& name) {
   TableFileIndex none;
-  const int fd = open_table_file(name, none);
+  unsigned char first[32];
+  const int fd = open_table_file(name, name, none, first, sizeof first, sizeof first).fd;
   FileIdentity identity = file_identity(fd, name);
   close_table_file(fd);
   return identity;
@@ -243,34 +244,81 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
   write_file("OUT.DBF", "the module, being written");
   write_file("OUT.dbf", dbf_table({{"NEXT", 'C', 1, 0}}));
   write_file("out.dbf", dbf_table({{"LOWER", 'C', 1, 0}}));
-  struct Case { std::string path, first_field; };
+  // Five twins: each is read under the name typed or found.
+  std::filesystem::create_directory("twins");
+  for (const std::string name : {"A.DBF", "a.dbf", "A.dbf", "b.DBF", "B.dbf"})
+    write_file("twins/" + name, dbf_table({{name.substr(0, 1) + "_" + name.substr(2), 'C', 1, 0}}));
+  // A stray file of the forced name beside the user's table.
+  std::filesystem::create_directory("stray");
+  write_file("stray/CUSTOMER.DBF", dbf_table({{"REAL", 'C', 1, 0}}));
+  write_file("stray/CUSTOMER.dbf", "* a module saved under the table's name\r\n");
+  // A directory that can be searched but not listed.
+  std::filesystem::create_directory("noread");
+  write_file("noread/CUSTOMER.DBF", dbf_table({{"UNLISTED", 'C', 1, 0}}));
+  write_file("noread/ORDERS.dbf", dbf_table({{"EXACT_NOLST", 'C', 1, 0}}));
+  std::filesystem::permissions("noread", std::filesystem::perms::owner_exec);
+  // path, the argument it was made from (the path itself when empty), and
+  // the first field of the table read or the reader's lines.
+  struct Case { std::string path, as_given, first_field; };
   const Case cases[] = {
-      {"CUSTOMER.dbf", "UPPER"},
-      {"data/ORDERS.dbf", "SUBDIR"},
-      {"items.dbf", "SMALLER"},  // "ITEMS.dbf" < "Items.dbf" byte-wise
-      {"Exact.dbf", "EXACT"},    // an exact match wins
-      {"exact.dbf", "OTHER"},
-      {"zones.dbf", "LAST"},
-      {"areas.dbf", "FIRST"},
-      {"links.dbf", "TWIN_LINK"},
-      {"dirs.dbf", "TWIN_DIR"},
-      {"data/LINES.dbf", "TWIN_SUB"},
-      {"lonely.dbf", "Unable to open lonely.dbf\n"},
-      {"alone.dbf", "Unable to open alone.dbf\n"},
-      {"OUT.DBF", "NEXT"},  // the exact name is the module: the smallest twin
-      {"Out.dbf", "NEXT"},  // the smallest twin is the module: the next one
-      {"out.dbf", "LOWER"},
+      {"CUSTOMER.dbf", "", "UPPER"},
+      {"data/ORDERS.dbf", "", "SUBDIR"},
+      {"items.dbf", "", "SMALLER"},  // "ITEMS.dbf" < "Items.dbf" byte-wise
+      {"Exact.dbf", "", "EXACT"},    // an exact match wins
+      {"exact.dbf", "", "OTHER"},
+      {"zones.dbf", "", "LAST"},
+      {"areas.dbf", "", "FIRST"},
+      {"links.dbf", "", "TWIN_LINK"},
+      {"dirs.dbf", "", "TWIN_DIR"},
+      {"data/LINES.dbf", "", "TWIN_SUB"},
+      {"lonely.dbf", "", "Unable to open lonely.dbf\n"},
+      {"alone.dbf", "", "Unable to open alone.dbf\n"},
+      {"OUT.DBF", "", "NEXT"},  // the exact name is the module: the smallest twin
+      {"Out.dbf", "", "NEXT"},  // the smallest twin is the module: the next one
+      {"out.dbf", "", "LOWER"},
+      // The name typed comes first, then the table path, then the smallest twin.
+      {"twins/b.dbf", "twins/b.DBF", "b_DBF"},
+      {"twins/B.dbf", "twins/B.DBF", "B_dbf"},
+      {"twins/b.dbf", "twins/b", "B_dbf"},
+      {"twins/a.dbf", "twins/a.DBF", "a_dbf"},
+      {"twins/a.dbf", "twins/a.TXT", "a_dbf"},  // not the name typed: it differs in more than case
+      // The names '*.DBF' finds, each read under its own name.
+      {"twins/A.dbf", "twins/A.DBF", "A_DBF"},
+      {"twins/A.dbf", "twins/A.dbf", "A_dbf"},
+      {"twins/B.dbf", "twins/B.dbf", "B_dbf"},
+      {"twins/a.dbf", "twins/a.dbf", "a_dbf"},
+      {"twins/b.dbf", "twins/b.DBF", "b_DBF"},
+      {"stray/CUSTOMER.dbf", "stray/CUSTOMER.DBF", "REAL"},
+      {"stray/CUSTOMER.dbf", "stray/CUSTOMER", "stray/CUSTOMER.dbf is not a Dbase III file\n"},
+      // Unlisted: the name typed and the table path are found; for another
+      // case the directory's line comes first, once.
+      {"noread/CUSTOMER.dbf", "noread/CUSTOMER.DBF", "UNLISTED"},
+      {"noread/ORDERS.dbf", "noread/ORDERS", "EXACT_NOLST"},
+      {"noread/customer.dbf", "noread/customer",
+       "Unable to read directory noread/: Permission denied\nUnable to open noread/customer.dbf\n"},
+      {"noread/CUSTOMER.dbf", "noread/Customer.Dbf", "Unable to open noread/CUSTOMER.dbf\n"},
+      {"noread/CUSTOMER.dbf", "noread/CUSTOMER.DBF", "UNLISTED"},
   };
-  TableReader reader;
-  reader.index.output_file = identity_of_file("OUT.DBF");
+  // Each result ends with a zero byte, for the way back from a child.
+  const std::string found = where_permissions_bind([&] {
+    TableReader reader;
+    reader.index.output_file = identity_of_file("OUT.DBF");
+    std::string results;
+    for (const Case& c : cases) results += first_field_or_message(reader, c.path, c.as_given) + '\0';
+    std::string errors;
+    if (read_table_structure(reader, "NOSUCH.dbf", "NOSUCH", [&](std::string_view l) { errors += l; }) == nullptr)
+      results += errors;
+    release_table(reader);
+    return results;
+  });
+  std::size_t at = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(c.first_field, first_field_or_message(reader, c.path));
+    SCOPED_TRACE(c.as_given.empty() ? c.path : c.as_given);
+    const std::size_t end = std::min(found.find('\0', at), found.size());
+    EXPECT_EQ(c.first_field, found.substr(at, end - at));
+    at = std::min(end + 1, found.size());
   }
-  std::string errors;
-  EXPECT_EQ(nullptr, read_table_structure(reader, "NOSUCH.dbf", [&](std::string_view l) { errors += l; }));
-  EXPECT_EQ("Unable to open NOSUCH.dbf\n", errors);
-  release_table(reader);
+  EXPECT_EQ("Unable to open NOSUCH.dbf\n", found.substr(at));
 }
 
 TEST(ReadTableStructure, OnlyAsciiLettersDifferInCase) {
@@ -292,7 +340,7 @@ TEST(ReadTableStructure, OnlyAsciiLettersDifferInCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string errors;
-    const TableStructure* s = read_table_structure(reader, c.path, [&](std::string_view l) { errors += l; });
+    const TableStructure* s = read_table_structure(reader, c.path, c.path, [&](std::string_view l) { errors += l; });
     EXPECT_EQ(c.found, s != nullptr) << errors;
     release_table(reader);
   }
@@ -328,7 +376,7 @@ TEST(ReadTableStructure, ManyNamesFindTheirSmallestVariant) {
     const std::size_t index = static_cast<std::size_t>(std::find(names.begin(), names.end(), smallest) - names.begin());
     SCOPED_TRACE(asked + " -> " + smallest);
     std::string errors;
-    const TableStructure* s = read_table_structure(reader, asked, [&](std::string_view l) { errors += l; });
+    const TableStructure* s = read_table_structure(reader, asked, asked, [&](std::string_view l) { errors += l; });
     ASSERT_NE(nullptr, s) << errors;
     EXPECT_EQ("N" + std::to_string(index), s->fields.at(0).name);
     release_table(reader);
@@ -340,7 +388,7 @@ TEST(ReleaseTable, ClosesTheFileAndMayBeRepeated) {
   write_file("V.dbf", dbf_header(0x30, 33));
   TableReader reader;
   release_table(reader);  // nothing held
-  EXPECT_EQ(nullptr, read_table_structure(reader, "V.dbf", [](std::string_view) {}));
+  EXPECT_EQ(nullptr, read_table_structure(reader, "V.dbf", "V.dbf", [](std::string_view) {}));
   const int fd = reader.fd;
   ASSERT_GE(fd, 0);  // a failed read keeps the file until the release
   release_table(reader);

@@ -74,6 +74,9 @@ void write_error_handle(std::string_view text) {
 // the messages: what the run takes from the heap after the list is made.
 const std::size_t memory_for_the_run = 12 * 1024;
 
+// DOS commands answer /? with their usage; --version is no DOS habit.
+const InformationRequests information_requests = {.version = false, .slash_question = true};
+
 void end_process(int status) {
   dos::call({.ax = 0x4C00u | (static_cast<unsigned>(status) & 0xFF)});
   __builtin_unreachable();

@@ -4,10 +4,13 @@
 
 #include "platform/dos/dos.h"
 
-int open_table_file(const std::string& path, TableFileIndex&) {
+TableOpening open_table_file(const std::string& path, const std::string&, TableFileIndex&, unsigned char* data,
+                             std::size_t wanted, std::size_t room) {
   int error;
   // A directory cannot be opened, which counts as "cannot open".
-  return dos::open_handle(path.c_str(), 0, error);
+  const int fd = dos::open_handle(path.c_str(), 0, error);
+  if (fd < 0) return {};
+  return {fd, read_table_bytes(fd, data, wanted, room)};
 }
 
 TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {

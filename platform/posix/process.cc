@@ -37,6 +37,9 @@ void write_error_handle(std::string_view text) { posix_io::write_all(STDERR_FILE
 
 const std::size_t memory_for_the_run = 0;
 
+// Linux programs print their version for --version; /? is a path there.
+const InformationRequests information_requests = {.version = true, .slash_question = false};
+
 void end_process(int status) { ::_exit(status); }
 
 namespace {

@@ -129,6 +129,10 @@ void write_error_handle(std::string_view text) {
 
 const std::size_t memory_for_the_run = 0;
 
+// Windows commands answer /? with their usage, and the tools that came from
+// Unix print their version for --version; users of both type them here.
+const InformationRequests information_requests = {.version = true, .slash_question = true};
+
 void end_process(int status) { ::ExitProcess(static_cast<UINT>(status)); }
 
 namespace {

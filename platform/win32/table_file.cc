@@ -7,13 +7,16 @@
 #include "platform/win32/io.h"
 #include "platform/win32/names.h"
 
-int open_table_file(const std::string& path, TableFileIndex&) {
+TableOpening open_table_file(const std::string& path, const std::string&, TableFileIndex&, unsigned char* data,
+                             std::size_t wanted, std::size_t room) {
   std::wstring name;
-  if (!win32_names::to_wide(path, name)) return -1;
+  if (!win32_names::to_wide(path, name)) return {};
   const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory cannot be opened this way, which counts as "cannot open".
-  return file == INVALID_HANDLE_VALUE ? -1 : win32_io::handle_to_int(file);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  const int fd = win32_io::handle_to_int(file);
+  return {fd, read_table_bytes(fd, data, wanted, room)};
 }
 
 TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {

@@ -9,7 +9,7 @@
 # arguments and answers, the texts exactly.
 #
 # Usage: e2e_dos.sh DOS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR BUILD_DIR
-# Skipped (status 77) without dosbox, mtools or the Linux build. With KEEP_WORK
+# Skipped (status 77) without dosbox or mtools; fails without the Linux build. With KEEP_WORK
 # set the DOS drive and the Linux runs stay in TMPDIR for a look.
 set -uo pipefail
 
@@ -22,7 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 command -v dosbox >/dev/null || { echo "note: no dosbox; skipped"; exit 77; }
 command -v mformat >/dev/null || { echo "note: no mtools; skipped"; exit 77; }
-[ -x "$linux_program" ] || { echo "note: no Linux build at $linux_program; skipped"; exit 77; }
+[ -x "$linux_program" ] || { echo "FAIL: no Linux build at $linux_program to compare with"; exit 1; }
 [ -f "$dos_program" ] || { echo "FAIL: no DOS program at $dos_program"; exit 1; }
 
 # The runner, a .COM at 100h.
@@ -257,6 +257,19 @@ dos_case quoted-backslash-quote '"a\"b"' '' "$OK_RUN" 0 @plain '|Unable to open 
 tail126="$(printf 'A.DBF %.0s' {1..20})ABCDEF"
 dos_case tail-of-126-bytes "$tail126" '|A.DBF:A|ABCDEF.DBF:ABCDEF' "$OK_RUN" 0 @plain '' \
   "$(printf '|A.dbf%.0s' {1..20})|ABCDEF.dbf" "$(printf '|A.DBF%.0s' {1..20})|ABCDEF"
+
+# ---- /? and --help as the only argument -------------------------------------------
+# Asked before /? could be taken as a pattern, quoted or not, whatever slot 0
+# holds: the usage screen, status 0, nothing made. Beside a table, or behind a
+# directory part, it names a table; --version is no DOS habit.
+post='[ -z "$(ls)" ]' dos_case slash-question ' /?' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case slash-question-no-blank '/?' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case slash-question-quoted ' "/?"' '' "$OK_RUN" 0 @usage '' - -
+post='[ -z "$(ls)" ]' dos_case help ' --help' '' "$OK_RUN" 0 @usage '' - -
+ver='2 11' post='[ -z "$(ls)" ]' dos_case slash-question-2.11 ' /?' '' "$OK_RUN" 0 @usage '' - -
+dos_case help-beside-a-table '--help A' '|--HELP.DBF:HELP|A.DBF:A' "$OK_RUN" 0 @plain '' '|--help.dbf|A.dbf' '|--help|A'
+dos_case help-behind-a-directory '.\--help' '|--HELP.DBF:HELP' "$OK_RUN" 0 @plain '' '|--help.dbf' '|./--help'
+dos_case version-names-a-table '--version' '' "$OK_RUN" 0 @plain '|Unable to open --version.dbf' '' -
 
 # ---- wildcards, matched by DOS's find first / find next --------------------------------
 sorted='|A-B.DBF:AB1|A.DBF:A|A1.DBF:A1|AB.DBF:AB2|A_1.DBF:A_1|NOTES.TXT:NOTES'

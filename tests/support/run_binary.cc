@@ -8,8 +8,10 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,6 +56,11 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       ::dup2(file, 1), ::close(file);
     }
     if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
+    // What root's program may do beyond the permission bits, taken from
+    // what it may ever have.
+    if (options.permissions_bind && ::geteuid() == 0)
+      for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) ::_exit(126);
     if (options.no_standard_input) ::close(0);
     if (options.no_standard_output) ::close(1);
     if (options.no_standard_error) ::close(2);

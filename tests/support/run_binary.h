@@ -35,6 +35,9 @@ struct RunOptions {
   /// When set, standard output alone goes to this file, as with `>FILE`
   /// (created or emptied); `out` then stays empty.
   std::string standard_output_file = {};
+  /// The program runs bound by the permissions of files even when this
+  /// process is root's: it has no privilege to pass over them.
+  bool permissions_bind = false;
   /// The program's file mode creation mask; -1 leaves this process's.
   int umask = -1;
   /// The reader of standard output goes away once the first prompt has

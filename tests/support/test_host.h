@@ -2,6 +2,7 @@
 // operations whose system calls differ between hosts.
 #pragma once
 
+#include <functional>
 #include <string>
 
 /// True on a POSIX host: '/' is the only separator, names that differ in case
@@ -19,3 +20,10 @@ bool descriptor_open(int fd);
 /// Marks `name` as hidden from directory searches. On POSIX a leading dot in
 /// the name already does that, and nothing more is done.
 void hide_entry(const std::string& name);
+
+/// Runs `body` where the permissions of files bind as they bind any user. A
+/// process of root passes over them, so as root on a POSIX host `body` runs
+/// in a child process that has given up that privilege, and what it returns
+/// is handed back ("(the child failed)" when it could not run). Elsewhere it
+/// runs as it is.
+std::string where_permissions_bind(const std::function<std::string()>& body);

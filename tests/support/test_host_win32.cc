@@ -29,3 +29,5 @@ void hide_entry(const std::string& name) {
   if (attributes == INVALID_FILE_ATTRIBUTES || !::SetFileAttributesA(name.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN))
     throw std::runtime_error("cannot hide " + name);
 }
+
+std::string where_permissions_bind(const std::function<std::string()>& body) { return body(); }

@@ -12,7 +12,7 @@
 #
 # Usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR
 # Without the Linux program every other check still runs, and the script then
-# ends with status 77 (skipped) to say that the comparison was left out.
+# fails, naming the comparison that was left out.
 # With KEEP_WORK set the case folders stay in TMPDIR for a look.
 set -uo pipefail
 
@@ -195,6 +195,10 @@ run_case three-backslashes-quote 'a\\\"b' '|a\"b' '' '' '|Unable to open a\"b.db
 run_case one-backslash 'a\b' '|a\b' '|a\b.dbf:AB' '|b.dbf' ''
 run_case two-backslashes 'a\\b' '|a\\b' '' '' '|Unable to open a\\b.dbf'
 run_case quoted-backslash-quote '"a\"b"' '|a"b' '' '' '|Unable to open a"b.dbf'
+# --help beside a table, or behind a directory part, names a table.
+run_case help-beside-a-table '--help CUSTOMER' '|--help|CUSTOMER' '|--help.dbf:HELP|CUSTOMER.DBF:CUST' \
+  '|--help.dbf|CUSTOMER.dbf' ''
+run_case help-behind-a-directory './--help' '|./--help' '|--help.dbf:HELP' '|--help.dbf' ''
 
 # No 127-byte limit: a line of 600 bytes gives all of its arguments.
 long_tail=$(printf 'A.DBF %.0s' {1..100})
@@ -362,8 +366,8 @@ if mkdir -p "$sjis_locale" && localedef -i ja_JP -f UTF-8 "$sjis_locale/ja_JP.UT
     fail "the module does not name 表.PRG: $(ls "$work/sjis-reply")"
   unset LOCPATH LC_ALL
 else
-  echo "note: no ja_JP locale could be made (localedef, /usr/share/i18n); the Shift-JIS rows did not run"
-  sjis_missing=1
+  case_id=sjis
+  fail "no ja_JP locale could be made (localedef, /usr/share/i18n): the Shift-JIS rows cannot run"
 fi
 
 # ---- whole runs -------------------------------------------------------------------
@@ -395,6 +399,22 @@ for tail in '' $' \t  \t'; do
     fail "not 24 lines ending in CR LF"
   if [ $have_linux = 1 ]; then
     cmp -s <("$linux_program" | sed 's/$/\r/') "$work/$case_id.out" || fail "not the Linux build's usage screen"
+  fi
+done
+
+# --help, --version and /? as the only argument, quoted or not, asked
+# before /? could be taken as a pattern: the usage screen or the version,
+# status 0, nothing on standard error.
+help_case=0
+for tail in ' --help' ' "--help"' ' /?' ' "/?"' ' --version' ' "--version"'; do
+  help_case=$((help_case + 1))
+  run_batch "help$help_case" "schemakr$tail" ''
+  [ $status = 0 ] || fail "$tail: exit status $status"
+  expect_bytes "$tail: standard error" '' "$work/$case_id.err"
+  if [[ $tail == *--version* ]]; then
+    expect_bytes "$tail" $'schemakr 1.0.0\r\n' "$work/$case_id.out"
+  elif [ $have_linux = 1 ]; then
+    cmp -s <("$linux_program" --help | sed 's/$/\r/') "$work/$case_id.out" || fail "$tail: not the usage screen"
   fi
 done
 
@@ -655,5 +675,5 @@ done
 
 echo "wine end to end: $cases cases, $failures failed"
 [ $failures = 0 ] || exit 1
-[ $have_linux = 1 ] && [ -z "${sjis_missing:-}" ] || exit 77
+[ $have_linux = 1 ] || { echo "FAIL: no Linux build at $linux_program to compare with"; exit 1; }
 exit 0

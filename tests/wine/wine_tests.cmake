@@ -10,15 +10,18 @@ add_test(NAME Wine.StopServices COMMAND ${SCHEMAKR_WINESERVER} -k)
 set_tests_properties(Wine.StopServices PROPERTIES FIXTURES_CLEANUP wine)
 
 # The real schemakr.exe, started by cmd from batch files and compared with
-# the Linux build (built before this one, as in CI); without that build the
-# comparison is left out and the test reports itself skipped.
+# the Linux build, which the fixture linux_reference builds first.
 set(SCHEMAKR_LINUX_PROGRAM ${PROJECT_SOURCE_DIR}/build/default/schemakr
     CACHE FILEPATH "The Linux build of schemakr whose modules the Windows build must match")
+add_test(NAME LinuxReference.Build
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/linux_reference.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}
+                 ${SCHEMAKR_LINUX_PROGRAM})
+set_tests_properties(LinuxReference.Build PROPERTIES FIXTURES_SETUP linux_reference TIMEOUT 600)
 add_test(NAME WineEndToEnd.CommandLinesAndWildcards
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh $<TARGET_FILE:schemakr> ${SCHEMAKR_LINUX_PROGRAM}
                  ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(WineEndToEnd.CommandLinesAndWildcards PROPERTIES
-                     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 120)
+                     FIXTURES_REQUIRED "wine;linux_reference" SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # The same program on a console (Wine on a pseudo-terminal): single keys,
 # and keys that the terminal cannot type put into the console's input.
