@@ -345,7 +345,8 @@ int read_key(bool echo) {
       _getch();
       return first;  // shows nothing, as a control key shows nothing
     }
-    // Ctrl-C read as a key ends the run as the control event does.
+    // Ctrl-C read as a key ends the run as the control event does. (Wine's
+    // console sends the control event instead and never hands the key on.)
     if (first == 3) end_run_by_control_event(control_c_exit);
   } else {
     first = next_input_byte();
