@@ -274,11 +274,17 @@ void discard_module_file(ModuleFile& file) {
 }
 
 bool abandon_module_file(std::string_view reason) noexcept {
-  Locked hold;
-  if (!pending) return false;
-  remove_pending();
-  tell_unchanged(reason);
-  return true;
+  // Called when memory has run out, which may be inside a step that holds
+  // the lock on this same thread: then no other thread is in a step, and
+  // the lock is not waited for.
+  const bool locked = ::TryAcquireSRWLockExclusive(&module_lock) != 0;
+  const bool removed = pending;
+  if (removed) {
+    remove_pending();
+    tell_unchanged(reason);
+  }
+  if (locked) ::ReleaseSRWLockExclusive(&module_lock);
+  return removed;
 }
 
 void end_run_by_control_event(unsigned status) noexcept {
