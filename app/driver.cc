@@ -168,6 +168,8 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
     const ModuleFile& file = channel.module_file;
     tell(std::string(file.failed == ModuleStep::place ? "Unable to replace output file " : "Unable to write output file ") +
          *output_name + ": " + describe_error(file.error) + "\n");
+    if (file.remove_error != 0)
+      tell("Unable to remove " + file.new_path + ": " + describe_error(file.remove_error) + "\n");
   }
   // A directory that could not be read may have hidden a table.
   lost = lost || !reader.index.unread_directories.empty();

@@ -12,6 +12,7 @@
 #include "platform/table_file.h"
 
 int main(int argc, char** argv) {
+  end_run_when_memory_fails();
   open_missing_standard_streams();
   const Host host = system_host();
   const std::string first_slot =
@@ -42,7 +43,6 @@ int main(int argc, char** argv) {
     arguments = tail ? expand_arguments(first_slot, split, &directories)
                      : expand_arguments(first_slot, typed, &directories);
   }
-  end_run_when_memory_fails();
   const int status = run_program(arguments, host, std::move(directories));
   flush_standard_output();
   return status;

@@ -34,6 +34,7 @@ struct ModuleFile {
   std::string target;    // the file the module replaces, a link's target resolved (the host's form)
   std::string new_path;  // the new file this run made; empty when the module is written in place
   FileIdentity replaced;  // the file that stands under the name now; empty when none does or the host cannot tell
+  int remove_error = 0;   // why the new file of a failed run could not be removed; `new_path` then still names it
 };
 
 /// Opens the module for `name`. An existing name must be a file that can be

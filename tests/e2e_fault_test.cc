@@ -4,16 +4,24 @@
 // but the module was made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,29 +40,87 @@ const std::string echo_prompt = "Display Output to Screen? ";
 
 int exit_status(const PipedRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
 
-// Every entry of the current directory: a file by its bytes, anything else
-// by its kind.
+// Every entry under the current directory, by its path from there: a file
+// by its bytes, a link by where it leads, anything else by its kind.
 std::map<std::string, std::string> snapshot() {
   std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    const std::string name = entry.path().lexically_relative(".").string();
     const auto status = entry.symlink_status();
     entries[name] = std::filesystem::is_regular_file(status) ? read_file(name)
-                    : std::filesystem::is_directory(status) ? "<directory>"
-                                                             : "<other>";
+                    : std::filesystem::is_symlink(status)    ? "<link to " + std::filesystem::read_symlink(name).string() + ">"
+                    : std::filesystem::is_directory(status)  ? "<directory>"
+                                                              : "<other>";
   }
   return entries;
+}
+
+// The names whose entries differ between two snapshots, for a failure's
+// message: the entries themselves may be large.
+std::string differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+  std::string names;
+  for (const auto& [name, bytes] : before)
+    if (!after.contains(name)) names += " gone:" + name;
+    else if (after.at(name) != bytes) names += " changed:" + name;
+  for (const auto& [name, bytes] : after)
+    if (!before.contains(name)) names += " new:" + name;
+  return names;
+}
+
+// The program with `library` preloaded and `variables` in its environment.
+RunOptions preloading(const std::string& library, std::vector<std::pair<std::string, std::string>> variables) {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  // The preloaded library comes before the sanitizer's runtime, which is
+  // then told not to mind.
+  variables.push_back({"LD_PRELOAD", library});
+  variables.push_back({"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"});
+  return {.environment = std::move(variables)};
 }
 
 // The program with the close of the file `name` failing with EIO after the
 // file is closed, as a write error that shows only then.
 RunOptions failing_close_of(const std::string& name) {
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  // The preloaded library comes before the sanitizer's runtime, which is
-  // then told not to mind.
-  return {.environment = {{"LD_PRELOAD", FAILING_CLOSE_PATH},
-                          {"SCHEMAKR_TEST_FAILING_CLOSE", name},
-                          {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"}}};
+  return preloading(FAILING_CLOSE_PATH, {{"SCHEMAKR_TEST_FAILING_CLOSE", name}});
+}
+
+// One way a call of the system fails: the call of `kind` (open, read, write,
+// close, fstat, opendir, readdir, rename, fsync, unlink, ftruncate) gives
+// `error`; with `from_then_on` every later one of the kind fails too. With
+// a `signal`, the call is made and the signal follows it instead.
+struct CallFailure {
+  std::string kind;
+  int error;
+  bool from_then_on = false;
+  int signal = 0;
+};
+
+// The program with the `at`th call of the failure's kind failing, counted
+// from 1 over the calls of that kind alone.
+RunOptions failing_call(const CallFailure& failure, long at) {
+  std::vector<std::pair<std::string, std::string>> variables = {
+      {"SCHEMAKR_TEST_FAIL_KIND", failure.kind},
+      {"SCHEMAKR_TEST_FAIL_AT", std::to_string(at)},
+      {"SCHEMAKR_TEST_FAIL_ERRNO", std::to_string(failure.error)}};
+  if (failure.from_then_on) variables.push_back({"SCHEMAKR_TEST_FAIL_FROM_THEN_ON", "1"});
+  if (failure.signal != 0) variables.push_back({"SCHEMAKR_TEST_SIGNAL_AFTER", std::to_string(failure.signal)});
+  return preloading(FAILING_CALL_PATH, std::move(variables));
+}
+
+// The calls of each kind that the program makes in a run with `arguments`
+// and `input`; the run itself is given back in `run`.
+std::map<std::string, long> calls_of_run(const std::vector<std::string>& arguments, const std::string& input,
+                                         PipedRun& run) {
+  const std::string counts_dir = make_temp_directory("schemakr-counts");
+  const std::string counts_file = counts_dir + "/counts";
+  run = run_piped(program, arguments, input, preloading(FAILING_CALL_PATH, {{"SCHEMAKR_TEST_CALL_COUNTS", counts_file}}));
+  std::map<std::string, long> counts;
+  std::istringstream lines(read_file(counts_file));
+  std::string kind;
+  long count;
+  while (lines >> kind >> count) counts[kind] = count;
+  std::filesystem::remove_all(counts_dir);
+  return counts;
 }
 
 const std::vector<TestField> customer_fields = {{"CUSTNO", 'N', 6, 0}, {"NAME", 'C', 30, 0}, {"BALANCE", 'N', 10, 2}};
@@ -83,7 +149,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     std::vector<std::string> blocks;
     std::string err;
     int status = 0;
-    std::string standard_output_file = {};
+    RunOptions options = {};
     std::function<void()> at_first_prompt = {};
     std::function<void()> at_screen_question = {};  // the input ends there
   };
@@ -110,7 +176,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       // for what it is.
       {"a symbolic link to the new file, made during the run", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "LINK", "CUSTOMER"}, "OUT.PRG\n", {"OUT.PRG"}, {"CUSTOMER.dbf"},
-       "LINK.dbf is the output file, skipped\n", 0, "", {}, [] {
+       "LINK.dbf is the output file, skipped\n", 0, {}, {}, [] {
          for (const auto& entry : std::filesystem::directory_iterator("."))
            if (entry.path().filename().string().starts_with(".schemakr-"))
              std::filesystem::create_symlink(entry.path().filename(), "LINK.DBF");
@@ -131,14 +197,39 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       // module is made, and the module is whole.
       {"standard output that is the module", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"},
-       "Unable to write to standard output: it is the output file\n", 1, "same.prg"},
+       "Unable to write to standard output: it is the output file\n", 1, {.standard_output_file = "same.prg"}},
       {"standard output that is the module, shown on the screen", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"},
-       "Unable to write to standard output: it is the output file\n", 1, "same.prg"},
+       "Unable to write to standard output: it is the output file\n", 1, {.standard_output_file = "same.prg"}},
+      // Standard error leads there: a line told after the module is begun is
+      // lost with the old file, and the status says so; a run with nothing
+      // to tell loses nothing.
+      {"standard error that is the module", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF", "MISSING"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"}, "", 1,
+       {.standard_error_file = "same.prg"}},
+      {"standard error that is the module, nothing to tell", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"}, "", 0,
+       {.standard_error_file = "same.prg"}},
+      {"both streams that are the module", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF", "MISSING"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"}, "", 1,
+       {.output_file = "same.prg"}},
+      // A directory that takes no new file (its first open the new file's,
+      // or the second, after the probe of an old one): the module is
+      // written in place, and said so; the named file is then the module
+      // and no table.
+      {"a directory that takes no new file", [&] { write_file("CUSTOMER.DBF", table); },
+       {"schemakr", "CUSTOMER.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"CUSTOMER.dbf"},
+       "Writing OUT.PRG in place: its directory takes no new file (Permission denied)\n", 0,
+       failing_call({"open", EACCES}, 1)},
+      {"a table overwritten in place", [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
+       {"schemakr", "CUSTOMER", "ORDERS"}, "CUSTOMER.DBF\nyn", {"CUSTOMER.DBF"}, {"ORDERS.dbf"},
+       "Writing CUSTOMER.DBF in place: its directory takes no new file (Permission denied)\n"
+       "CUSTOMER.dbf is the output file, skipped\n",
+       0, failing_call({"open", EACCES}, 2)},
       // Standard output and the module both the null device: no file on a
       // disk, so the screen is no module and the run is a success.
       {"standard output and the module the null device", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER"}, "/dev/null\nyn", {"/dev/null"}, {}, "", 0, "/dev/null"},
+       {"schemakr", "CUSTOMER"}, "/dev/null\nyn", {"/dev/null"}, {}, "", 0, {.standard_output_file = "/dev/null"}},
       // Entries that are there under the exact name but are no table.
       {"a link that leads nowhere beside the table",
        [&] { write_file("CUSTOMER.DBF", table), std::filesystem::create_symlink("NOWHERE", "customer.dbf"); },
@@ -151,7 +242,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
        "Unable to open lonely.dbf\nUnable to open alone.dbf\n"},
       // Renamed after the start-up listed it: the folder is read once more.
       {"a table renamed during the run", [&] { write_file("X.DBF", table), write_file("Y.DBF", table); },
-       {"schemakr", "*.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"X.dbf", "Y.dbf"}, "", 0, "",
+       {"schemakr", "*.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"X.dbf", "Y.dbf"}, "", 0, {},
        [] { std::filesystem::rename("X.DBF", "X.Dbf"), std::filesystem::rename("Y.DBF", "y.DBF"); }},
   };
   for (const Case& c : cases) {
@@ -159,7 +250,8 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     ScopedTempDir dir;
     c.make();
     std::map<std::string, std::string> before = snapshot();
-    RunOptions options{.standard_output_file = c.standard_output_file, .permissions_bind = true};
+    RunOptions options = c.options;
+    options.permissions_bind = true;
     if (c.at_first_prompt)
       options.at_first_prompt = [&] {
         c.at_first_prompt();
@@ -175,7 +267,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     const PipedRun run = run_piped(program, c.arguments, c.input, options);
     EXPECT_EQ(c.status, exit_status(run));
     EXPECT_EQ(c.err, run.err);
-    if (c.standard_output_file.empty()) {
+    if (c.options.standard_output_file.empty() && c.options.output_file.empty()) {
       EXPECT_EQ(c.status == 0, run.out.ends_with("SCHEMAKR Done!")) << run.out;
     }
     const std::string& module = c.module_names.front();
@@ -221,6 +313,37 @@ TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
   }
 }
 
+TEST(FaultRun, StreamsAppendedToTheNamedFileLeaveItAsItWas) {
+  // `>>OLD.PRG` or `2>>OLD.PRG`, and the run killed at the screen question:
+  // the old module keeps its bytes and what the dialogue wrote there before
+  // the module was begun, and gets nothing more, not even the line that
+  // tells of the end.
+  struct Case { std::string name; RunOptions options; std::string added; };
+  const Case cases[] = {
+      {"standard output", {.standard_output_file = "OLD.PRG", .append_to_files = true},
+       "Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? y\n"},
+      {"standard error", {.standard_error_file = "OLD.PRG", .append_to_files = true}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("OLD.PRG", "old");
+    RunOptions options = c.options;
+    options.after_input = [](pid_t pid) {
+      ::usleep(300 * 1000);
+      ::kill(pid, SIGTERM);
+    };
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, "OLD.PRG\ny", options);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
+    EXPECT_EQ("old" + c.added, read_file("OLD.PRG"));
+    auto after = snapshot();
+    EXPECT_EQ(1u, after.erase("OLD.PRG"));
+    EXPECT_EQ(1u, after.erase("CUSTOMER.DBF"));
+    EXPECT_EQ("", differences({}, after));
+  }
+}
+
 TEST(FaultRun, TablesThatChangeBetweenTheListAndTheRead) {
   ScopedTempDir dir;
   write_file("GONE.DBF", customer_table());
@@ -251,7 +374,12 @@ TEST(FaultRun, TablesThatChangeBetweenTheListAndTheRead) {
 }
 
 TEST(FaultRun, OutputThatCannotBeHad) {
-  struct Case { std::string name, input, out, err; RunOptions options = {}; std::string made = {}; };
+  struct Case {
+    std::string name, input, out, err;
+    RunOptions options = {};
+    std::function<void()> while_asked = {};  // while the screen question waits
+  };
+  const std::string overwrite = "\aFile OLD.PRG already EXISTS!  Overwrite? y\n";
   const Case cases[] = {
       {"full disk", "/dev/full\nyn",
        name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
@@ -259,25 +387,42 @@ TEST(FaultRun, OutputThatCannotBeHad) {
       // The module's new file, whose close fails: nothing is put in place.
       {"a close that fails", "OUT.PRG\nn", name_prompt + echo_prompt + "n\n",
        "Unable to write output file OUT.PRG: Input/output error\n", failing_close_of(".schemakr-")},
+      // A limit on the size of a file is a failed write like any other; the
+      // old module stays.
+      {"a file-size limit", "OLD.PRG\nyn", name_prompt + overwrite + echo_prompt + "n\n",
+       "Unable to write output file OLD.PRG: File too large\n", {.limits = {{RLIMIT_FSIZE, 1024}}}},
+      {"the directory gone before the last step", "sub/OUT.PRG\n", name_prompt + echo_prompt + "n\n",
+       "Unable to replace output file sub/OUT.PRG: No such file or directory\n", {},
+       [] { std::filesystem::remove_all("sub"); }},
       {"no such directory", "no/such/OUT.PRG\n", name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n", ""},
       {"under a file", "CUSTOMER.DBF/OUT.PRG\n",
        name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n", ""},
       {"a directory that refuses", "/sys/OUT.PRG\n", name_prompt + "\aERROR opening output file /sys/OUT.PRG.\n", ""},
+      // Nobody would ever read the module.
+      {"a FIFO without a reader", "PIPE.PRG\nyn",
+       name_prompt + "\aFile PIPE.PRG already EXISTS!  Overwrite? y\n\aERROR opening output file PIPE.PRG.\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     write_file("CUSTOMER.DBF", customer_table());
-    const auto before = snapshot();
-    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input, c.options);
+    write_file("OLD.PRG", "keep");
+    std::filesystem::create_directory("sub");
+    ASSERT_EQ(0, ::mkfifo("PIPE.PRG", 0600));
+    auto before = snapshot();
+    RunOptions options = c.options;
+    if (c.while_asked)
+      options.after_input = [&](pid_t) {
+        ::usleep(300 * 1000);
+        c.while_asked();
+        before = snapshot();
+      };
+    // Two blocks: a module of more than 1,024 bytes.
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF", "CUSTOMER.DBF"}, c.input, options);
     EXPECT_EQ(1, exit_status(run));
     EXPECT_EQ(c.out, run.out);
     EXPECT_EQ(c.err, run.err);
-    auto after = snapshot();
-    if (!c.made.empty()) {
-      EXPECT_EQ(1u, after.erase(c.made));
-    }
-    EXPECT_EQ(before, after);
+    EXPECT_EQ("", differences(before, snapshot()));
   }
 }
 
@@ -384,4 +529,255 @@ TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
     EXPECT_EQ(1u, after.erase("OUT.PRG"));
     EXPECT_EQ(before, after);
   }
+}
+
+TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
+  // Each way through a run is run once clean, counting its calls of each
+  // kind; then once for every one of those calls, with that call failing,
+  // or followed by a signal. Whatever fails, the run ends by exit (or by
+  // that signal), the named file is as it was or a whole module, and
+  // nothing else is left; a run that says nothing of a failure made the
+  // clean run's module.
+  std::vector<TestField> wide;  // about 120 KB of module per table
+  for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
+  const std::string wide_table = dbf_table(wide);
+  struct Way {
+    std::string name;
+    std::function<void()> make;
+    std::vector<std::string> arguments;
+    std::string input, module;
+  };
+  const Way ways[] = {
+      // Over 1 MiB of module: the buffer grows, and the module takes more
+      // than one write.
+      {"the program's own wildcard over an old module, no screen copy",
+       [&] {
+         for (int i = 0; i < 9; ++i) write_file("T" + std::to_string(i) + ".DBF", wide_table);
+         write_file("OLD.PRG", "the old module\r\n");
+       },
+       {"schemakr", "*.DBF"}, "OLD.PRG\nyn", "OLD.PRG"},
+      // Names in another case than the files': their directory is read.
+      {"names typed, the screen copy on",
+       [&] {
+         write_file("CUSTOMER.DBF", customer_table());
+         write_file("orders.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
+         write_file("Items.Dbf", wide_table);
+         write_file("OUT.PRG", "the old module\r\n");
+       },
+       {"schemakr", "customer", "ORDERS", "items.dbf"}, "OUT.PRG\nYy", "OUT.PRG"},
+      {"a new output name in another directory",
+       [&] {
+         std::filesystem::create_directory("sub");
+         write_file("CUSTOMER.DBF", customer_table());
+       },
+       {"schemakr", "CUSTOMER.DBF", "sub/../CUSTOMER"}, "sub/NEW.PRG\nn", "sub/NEW.PRG"},
+  };
+  const CallFailure failures[] = {
+      {"open", EIO},     {"open", EACCES},   {"read", EIO},  {"read", EINTR},   {"write", ENOSPC},
+      {"write", EINTR},  {"close", EIO},     {"fstat", EIO}, {"opendir", EIO},  {"readdir", EIO},
+      {"rename", EIO},   {"fsync", EIO},     {"unlink", EIO}, {"ftruncate", EIO},
+      // A disk that has gone: the failed call and every later one.
+      {"write", EIO, true}, {"read", EIO, true}, {"close", EIO, true},
+      // The user's interrupt, or the system's, between any two calls.
+      {"open", 0, false, SIGTERM},  {"read", 0, false, SIGINT},    {"write", 0, false, SIGTERM},
+      {"close", 0, false, SIGHUP},  {"fstat", 0, false, SIGTERM},  {"opendir", 0, false, SIGTERM},
+      {"readdir", 0, false, SIGINT}, {"rename", 0, false, SIGTERM}, {"unlink", 0, false, SIGTERM},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ScopedTempDir dir;
+    const auto remake = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
+      way.make();
+    };
+    remake();
+    auto before = snapshot();
+    const std::string old_module = before.contains(way.module) ? before[way.module] : "<none>";
+    before.erase(way.module);
+    PipedRun clean;
+    const std::map<std::string, long> calls = calls_of_run(way.arguments, way.input, clean);
+    ASSERT_EQ(0, exit_status(clean)) << clean.err;
+    ASSERT_EQ("", clean.err);
+    ASSERT_TRUE(clean.out.ends_with("SCHEMAKR Done!"));
+    const std::string module = read_file(way.module);
+    ASSERT_TRUE(module.starts_with("* Source File ")) << module.substr(0, 100);
+    for (const CallFailure& failure : failures) {
+      const auto counted = calls.find(failure.kind);
+      ASSERT_NE(calls.end(), counted) << failure.kind;
+      int failed_runs = 0;
+      for (long at = 1; at <= counted->second && failed_runs < 3; ++at) {
+        remake();
+        const PipedRun run = run_piped(program, way.arguments, way.input, failing_call(failure, at));
+        auto after = snapshot();
+        const std::string now = after.contains(way.module) ? after[way.module] : "<none>";
+        after.erase(way.module);
+        const int status = exit_status(run);
+        std::string problems;
+        const bool signalled = WIFSIGNALED(run.status) && WTERMSIG(run.status) == failure.signal;
+        if (!WIFEXITED(run.status) && !signalled)
+          problems += " ended by signal " + std::to_string(WTERMSIG(run.status)) + ";";
+        else if (!signalled && status != 0 && status != 1 && status != 255)
+          problems += " status " + std::to_string(status) + ";";
+        if (now != old_module && !whole_module_of(now, module)) problems += " named file neither old nor whole;";
+        if (status == 0 && now == old_module) problems += " status 0 with the old file;";
+        if (status == 0 && run.err.empty() && now != module) problems += " status 0, no message, another module;";
+        // A signal that comes once the module stands under its name leaves
+        // it there; "SCHEMAKR Done!" has then been told truly.
+        if (signalled ? run.out.ends_with("SCHEMAKR Done!") && now != module
+                      : (status == 0) != run.out.ends_with("SCHEMAKR Done!"))
+          problems += " done and status disagree;";
+        if (const std::string left = differences(before, after); !left.empty()) problems += left + ";";
+        EXPECT_EQ("", problems) << failure.kind << " call " << at << " of " << counted->second
+                                << (failure.signal != 0 ? " followed by " + std::string(strsignal(failure.signal))
+                                                        : " failing with " + std::string(std::strerror(failure.error)))
+                                << (failure.from_then_on ? " from then on" : "")
+                                << ": " << (WIFEXITED(run.status) ? "status " : "signal ")
+                                << (WIFEXITED(run.status) ? status : WTERMSIG(run.status))
+                                << ", standard error: " << run.err;
+        if (!problems.empty()) ++failed_runs;
+      }
+    }
+  }
+}
+
+TEST(FaultRun, FifoWithAReaderGetsTheWholeModule) {
+  // The reader opens the FIFO once and reads it to its end, as `cat` does;
+  // a module larger than the pipe holds waits for it and arrives whole.
+  struct Case { std::string name; std::size_t tables; };
+  const Case cases[] = {{"a small module", 1}, {"a module larger than the pipe holds", 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    ASSERT_EQ(0, ::mkfifo("PIPE.PRG", 0600));
+    const auto before = snapshot();
+    // Opened here, so that the program finds a reader; the reader sees the
+    // end only once a writer has come and gone.
+    const int fifo = ::open("PIPE.PRG", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    std::string received;
+    std::thread reader([&] {
+      char buffer[65536];
+      for (pollfd ready{fifo, POLLIN, 0}; ::poll(&ready, 1, 10000) > 0;) {
+        const ssize_t got = ::read(fifo, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+      }
+    });
+    std::vector<std::string> arguments{"schemakr"};
+    arguments.insert(arguments.end(), c.tables, "CUSTOMER.DBF");
+    const PipedRun run = run_piped(program, arguments, "PIPE.PRG\nyn");
+    reader.join();
+    ::close(fifo);
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(run.out.ends_with("SCHEMAKR Done!"));
+    EXPECT_TRUE(module_of("PIPE.PRG", std::vector<std::string>(c.tables, "CUSTOMER.dbf")) == received)
+        << received.size() << " bytes";
+    EXPECT_EQ("", differences(before, snapshot()));
+  }
+}
+
+TEST(FaultRun, TwoRunsOnOneName) {
+  // The first run has begun its module and waits at the screen question
+  // while a second one writes a longer module under the same name; then
+  // the first one ends. The name holds one run's module whole: the last.
+  struct Case { std::string name; bool old_module; };
+  const Case cases[] = {{"a new name", false}, {"an old module", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    if (c.old_module) write_file("SAME.PRG", "old");
+    PipedRun second;
+    const PipedRun first =
+        run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.old_module ? "SAME.PRG\ny" : "SAME.PRG\n",
+                  {.after_input = [&](pid_t) {
+                     ::usleep(300 * 1000);
+                     // Asked to overwrite or not, the second run writes the same module.
+                     second = run_piped(program, {"schemakr", "CUSTOMER.DBF", "CUSTOMER.DBF", "CUSTOMER.DBF"},
+                                        "SAME.PRG\nyn");
+                     EXPECT_EQ(module_of("SAME.PRG", {"CUSTOMER.dbf", "CUSTOMER.dbf", "CUSTOMER.dbf"}),
+                               read_file("SAME.PRG"));
+                   }});
+    const PipedRun& later = second;
+    for (const PipedRun* run : {&first, &later}) {
+      EXPECT_EQ(0, exit_status(*run));
+      EXPECT_TRUE(run->out.ends_with("SCHEMAKR Done!"));
+    }
+    EXPECT_EQ(module_of("SAME.PRG", {"CUSTOMER.dbf"}), read_file("SAME.PRG"));
+    auto after = snapshot();
+    EXPECT_EQ(1u, after.erase("SAME.PRG"));
+    EXPECT_EQ(1u, after.erase("CUSTOMER.DBF"));
+    EXPECT_EQ("", differences({}, after));
+  }
+}
+
+TEST(FaultRun, DirectoryThatFailsWhileItIsRead) {
+  // The pattern's directory gives an error at one of its reads: the names
+  // read before it are kept, the directory is told once, and the run ends
+  // with status 1 and the module of those tables.
+  ScopedTempDir dir;
+  for (const char* table : {"A", "B", "C", "D", "E", "F"}) write_file(std::string(table) + ".DBF", customer_table());
+  // The order in which the directory gives its names.
+  std::vector<std::string> listed;
+  DIR* folder = ::opendir(".");
+  ASSERT_NE(nullptr, folder);
+  while (const dirent* entry = ::readdir(folder)) listed.push_back(entry->d_name);
+  ::closedir(folder);
+  ASSERT_EQ(8u, listed.size());
+  const std::size_t failing_reads[] = {1, 4, listed.size() + 1};  // the last would have told the end
+  for (const std::size_t at : failing_reads) {
+    SCOPED_TRACE(at);
+    std::filesystem::remove("OUT.PRG");
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i + 1 < at; ++i)
+      if (listed[i].ends_with(".DBF")) kept.push_back(listed[i].substr(0, 1) + ".dbf");
+    std::sort(kept.begin(), kept.end());
+    const PipedRun run = run_piped(program, {"schemakr", "*.DBF"}, "OUT.PRG\nn",
+                                   failing_call({"readdir", EIO}, static_cast<long>(at)));
+    EXPECT_EQ(1, exit_status(run));
+    EXPECT_EQ("Unable to read directory .: Input/output error\n" +
+                  std::string(kept.empty() ? "Unable to open *.dbf\n" : ""),
+              run.err);
+    EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+    EXPECT_EQ(module_of("OUT.PRG", kept), read_file("OUT.PRG"));
+  }
+  // Names typed in another case than the files' are looked up in their
+  // directory: one that fails there is told the same way, whatever comes of
+  // the tables it no longer finds, and the run is no success.
+  for (const std::size_t at : failing_reads) {
+    SCOPED_TRACE("a lookup failing at read " + std::to_string(at));
+    std::filesystem::remove("OUT.PRG");
+    const PipedRun run = run_piped(program, {"schemakr", "a", "c", "f"}, "OUT.PRG\nn",
+                                   failing_call({"readdir", EIO}, static_cast<long>(at)));
+    EXPECT_EQ(1, exit_status(run));
+    const std::string told = "Unable to read directory .: Input/output error\n";
+    const std::size_t first = run.err.find(told);
+    EXPECT_TRUE(first != std::string::npos && run.err.find(told, first + 1) == std::string::npos) << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+    EXPECT_TRUE(whole_module_of(read_file("OUT.PRG"), module_of("OUT.PRG", {"a.dbf", "c.dbf", "f.dbf"})));
+  }
+}
+
+TEST(FaultRun, NewFileThatCannotBeRemovedIsTold) {
+  // The module cannot be put in place, and its new file cannot be removed
+  // either: the old module stays, and the file left beside it is named, so
+  // that the user can remove it.
+  ScopedTempDir dir;
+  write_file("CUSTOMER.DBF", customer_table());
+  write_file("OUT.PRG", "old");
+  RunOptions options = failing_call({"rename", EIO}, 1);
+  options.environment.push_back({"SCHEMAKR_TEST_FAIL_ALSO", "unlink"});
+  const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, "OUT.PRG\nyn", options);
+  EXPECT_EQ(1, exit_status(run));
+  EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+  EXPECT_EQ("old", read_file("OUT.PRG"));
+  const std::string replace = "Unable to replace output file OUT.PRG: Input/output error\n";
+  EXPECT_TRUE(run.err.starts_with(replace)) << run.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (const std::string name = entry.path().filename(); name.starts_with(".schemakr-")) left.push_back(name);
+  ASSERT_EQ(1u, left.size());
+  EXPECT_NE(std::string::npos, run.err.find(left.front(), replace.size())) << run.err;
 }

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <sys/resource.h>
@@ -116,26 +117,45 @@ TEST(PipedRun, KeysAndLinesShareOneStream) {
   }
 }
 
-TEST(PipedRun, ModuleIsMadeAsTheUmaskAllows) {
-  // The module is a file like any the user makes: read and write for all,
-  // less what the umask takes away.
-  ScopedTempDir dir;
+TEST(PipedRun, ModuleIsMadeAsTheUmaskAllowsOrAsTheOldOneWas) {
+  // A new module is a file like any the user makes: read and write for all,
+  // less what the umask takes away. A module that replaces an old one keeps
+  // the old one's permission bits, and a link as the name stays the link,
+  // its target replaced; a link that leads nowhere makes its target.
   namespace fs = std::filesystem;
-  struct Case { int umask; fs::perms perms; };
+  enum class Name { plain, link, dangling_link };
+  struct Case { int umask; int old_mode; Name name; int mode; };  // old_mode -1: no old module
   const Case cases[] = {
-      {0002, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
-                 fs::perms::others_read},
-      {0022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
-      {0077, fs::perms::owner_read | fs::perms::owner_write},
-      {0000, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
-                 fs::perms::others_read | fs::perms::others_write},
+      {0002, -1, Name::plain, 0664},       {0022, -1, Name::plain, 0644},
+      {0077, -1, Name::plain, 0600},       {0000, -1, Name::plain, 0666},
+      {0022, 0640, Name::plain, 0640},     {0000, 0600, Name::plain, 0600},
+      {0077, 0755, Name::plain, 0755},     {0022, 0640, Name::link, 0640},
+      {0022, -1, Name::dangling_link, 0644},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.umask);
-    fs::remove("OUT.PRG");
-    const PipedRun run = run_piped(program, {"schemakr", "GONE"}, "OUT.PRG\nn", {.umask = c.umask});
+    SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.old_mode) + " " +
+                 std::to_string(static_cast<int>(c.name)));
+    ScopedTempDir dir;
+    fs::create_directory("real");
+    const bool link = c.name != Name::plain;
+    const std::string name = link ? "LINK.PRG" : "OUT.PRG", target = link ? "real/OUT.PRG" : "OUT.PRG";
+    if (c.old_mode >= 0) {
+      write_file(target, "old");
+      fs::permissions(target, static_cast<fs::perms>(c.old_mode));
+    }
+    if (link) fs::create_symlink(target, name);
+    const bool asked = c.old_mode >= 0 || link;
+    const PipedRun run = run_piped(program, {"schemakr", "GONE"}, name + (asked ? "\nyn" : "\nn"), {.umask = c.umask});
     EXPECT_EQ(0, exit_status(run));
-    EXPECT_EQ(c.perms, fs::status("OUT.PRG").permissions());
+    EXPECT_EQ(static_cast<fs::perms>(c.mode), fs::status(target).permissions());
+    EXPECT_TRUE(read_file(target).starts_with("* Source File " + name + "\r\n"));
+    std::set<std::string> entries, expected = {"real", target};
+    for (const auto& entry : fs::recursive_directory_iterator(".")) entries.insert(entry.path().lexically_relative("."));
+    if (link) {
+      EXPECT_EQ(target, fs::read_symlink(name));
+      expected.insert(name);
+    }
+    EXPECT_EQ(expected, entries);
   }
 }
 
@@ -240,6 +260,85 @@ TEST(PipedRun, ArgumentListBeyondMemory) {
   // The same run with room enough gets through to the dialogue.
   const PipedRun roomy = run_piped(program, {"schemakr", prefix + "T1*.DBF"}, "NEW.PRG\nn", {.limits = {{RLIMIT_AS, 96ul << 20}}});
   EXPECT_EQ(0, exit_status(roomy));
+}
+
+TEST(PipedRun, EveryAddressSpaceLimit) {
+#ifdef UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  // From the smallest limit under which the program itself runs (the system
+  // has loaded it and its libraries) up to the one its module needs, page by
+  // page: each run makes the module whole, or ends with status 255 or 1 and
+  // one line and leaves the old module as it was. A table whose fields do
+  // not fit is told by the reader and left out, and the run goes on.
+  ScopedTempDir dir;
+  std::vector<TestField> wide;  // about 120 KB of module per table: over 1 MiB in all
+  for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
+  for (int i = 0; i < 10; ++i) write_file("T" + std::to_string(i) + ".DBF", dbf_table(wide));
+  const std::vector<std::string> arguments{"schemakr", "*.DBF"};
+  const std::string input = "V.PRG\nyn";
+  const auto run_under = [&](unsigned long pages) {
+    write_file("V.PRG", "old");
+    return run_piped(program, arguments, input, {.limits = {{RLIMIT_AS, pages << 12}}});
+  };
+  const PipedRun unlimited = run_piped(program, arguments, input);
+  ASSERT_EQ(0, exit_status(unlimited));
+  const std::string module = read_file("V.PRG");
+  // The program never ends with status 127; the system's loader does, when
+  // it cannot map the program and its libraries.
+  const auto loaded = [](const PipedRun& run) { return exit_status(run) != 127; };
+  // The least number of pages for which `holds` holds, below `high`
+  // (where it holds), by halving.
+  const auto least = [&](unsigned long high, const auto& holds) {
+    unsigned long low = 0;
+    while (high - low > 1) {
+      const unsigned long middle = low + (high - low) / 2;
+      (holds(run_under(middle)) ? high : low) = middle;
+    }
+    return high;
+  };
+  const unsigned long enough = 1ul << 16;  // 256 MiB
+  ASSERT_EQ(0, exit_status(run_under(enough)));
+  const unsigned long starts = least(enough, loaded);
+  const unsigned long whole =
+      least(enough, [](const PipedRun& run) { return exit_status(run) == 0 && run.err.empty(); });
+  ASSERT_LE(starts, whole);
+  const std::string r6008 = "\r\nrun-time error R6008\r\n- not enough space for arguments\r\n";
+  for (unsigned long pages = starts; pages <= whole + 4; ++pages) {
+    SCOPED_TRACE(std::to_string(pages * 4) + " KiB, of " + std::to_string(starts * 4) + " to start and " +
+                 std::to_string(whole * 4) + " for the module");
+    const PipedRun run = run_under(pages);
+    const int status = exit_status(run);
+    if (status == 0) {
+      std::string err = run.err;
+      for (std::size_t at; (at = err.find("Unable to allocate memory for fields\n")) != std::string::npos;)
+        err.erase(at, 37);
+      EXPECT_EQ("", err);
+      const std::string made = read_file("V.PRG");
+      EXPECT_TRUE(run.err.empty() ? made == module : whole_module_of(made, module));
+      EXPECT_TRUE(run.out.ends_with("SCHEMAKR Done!"));
+    } else {
+      EXPECT_TRUE(status == 255 || status == 1) << run.status << ": " << run.err;
+      const bool one_line = run.err.find('\n') == run.err.size() - 1;
+      EXPECT_TRUE(one_line || run.err == r6008) << run.err;
+      EXPECT_EQ("old", read_file("V.PRG"));
+      EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
+    }
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".schemakr-"));
+      ++entries;
+    }
+    EXPECT_EQ(11u, entries);  // the tables and V.PRG
+  }
+  // A module of one small table never asks for the large write piece: it is
+  // whole with half of that piece above the smallest limit that starts.
+  std::filesystem::create_directory("narrow");
+  write_file("narrow/C.DBF", customer_table());
+  const PipedRun small =
+      run_piped(program, {"schemakr", "narrow/C.DBF"}, "N.PRG\nn", {.limits = {{RLIMIT_AS, (starts + 128) << 12}}});
+  EXPECT_EQ(0, exit_status(small));
+  EXPECT_EQ("", small.err);
 }
 
 TEST(PipedRun, NamesWithSeveralDots) {

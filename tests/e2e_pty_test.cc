@@ -92,27 +92,59 @@ TEST(TerminalRun, KeyOfSeveralBytesIsOneKey) {
   EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()));
 }
 
-TEST(TerminalRun, SignalAtAKeyRestoresTheTerminal) {
-  struct Case { int signal; bool at_overwrite, ignored_at_start; };
+TEST(TerminalRun, SignalAtAKeyOrWhileWritingLeavesTheOldModule) {
+  // Where the signal comes: at a question, or while the tables are written
+  // with the screen copy on, the program held up by a terminal that is not
+  // read.
+  enum class At { overwrite_question, screen_question, screen_question_after_overwrite, writing };
+  struct Case { int signal; At at; bool ignored_at_start = false; };
   const Case cases[] = {
-      {SIGINT, true, false},  {SIGINT, false, false},  {SIGTERM, true, false}, {SIGTERM, false, false},
-      {SIGHUP, true, false},  {SIGHUP, false, false},
+      {SIGINT, At::overwrite_question},  {SIGINT, At::screen_question},
+      {SIGINT, At::screen_question_after_overwrite},  {SIGINT, At::writing},
+      {SIGTERM, At::overwrite_question}, {SIGTERM, At::screen_question},
+      {SIGTERM, At::screen_question_after_overwrite}, {SIGTERM, At::writing},
+      {SIGHUP, At::overwrite_question},  {SIGHUP, At::screen_question},
+      {SIGHUP, At::screen_question_after_overwrite},  {SIGHUP, At::writing},
+      {SIGQUIT, At::writing},
       // A signal ignored when the program starts (as under nohup) stays
       // ignored while a key is awaited: the run goes on and ends as usual.
-      {SIGHUP, false, true},  {SIGTERM, false, true},  {SIGQUIT, false, true},
+      {SIGHUP, At::screen_question, true},  {SIGTERM, At::screen_question, true},
+      {SIGQUIT, At::screen_question, true},
   };
+  const char* const places[] = {"at the overwrite question", "at the screen question",
+                                "at the screen question after an overwrite", "while writing"};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.at_overwrite ? " at the overwrite question" : " at the screen question") +
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + places[static_cast<int>(c.at)] +
                  (c.ignored_at_start ? ", ignored at the start" : ""));
     ScopedTempDir dir;
     write_file("OLD.PRG", "keep");
     write_file("CUSTOMER.DBF", customer_table());
-    PtyRun run(program, {"schemakr", "CUSTOMER"}, c.ignored_at_start ? std::vector<int>{c.signal} : std::vector<int>{});
+    const bool writing = c.at == At::writing;
+    if (writing)
+      for (int i = 0; i < 2000; ++i) write_file("T" + std::to_string(10000 + i) + ".DBF", customer_table());
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename());
+    PtyRun run(program, {"schemakr", writing ? "*.DBF" : "CUSTOMER"},
+               c.ignored_at_start ? std::vector<int>{c.signal} : std::vector<int>{});
     ASSERT_TRUE(run.wait_for("Enter name of output file: "));
     const termios before = run.settings();
-    run.send(c.at_overwrite ? "OLD.PRG\r" : "NEW.PRG\r");
-    ASSERT_TRUE(run.wait_for(c.at_overwrite ? "Overwrite? " : "Screen? "));
-    ASSERT_TRUE(run.wait_for_key_mode());
+    const bool overwrite = c.at != At::screen_question;
+    run.send(overwrite ? "OLD.PRG\r" : "NEW.PRG\r");
+    if (overwrite) {
+      ASSERT_TRUE(run.wait_for("Overwrite? "));
+      ASSERT_TRUE(run.wait_for_key_mode());
+    }
+    if (c.at != At::overwrite_question) {
+      if (overwrite) run.send("y");
+      ASSERT_TRUE(run.wait_for("Screen? "));
+      ASSERT_TRUE(run.wait_for_key_mode());
+    }
+    if (writing) {
+      // The screen copy goes on until the terminal is full, and waits there.
+      run.send("y");
+      ASSERT_TRUE(run.wait_for("Creating T10100.dbf"));
+      ::usleep(300 * 1000);
+    }
     if (c.signal == SIGINT)
       run.send("\x03");  // Ctrl-C, as the terminal sends it
     else
@@ -133,14 +165,21 @@ TEST(TerminalRun, SignalAtAKeyRestoresTheTerminal) {
     EXPECT_EQ("keep", read_file("OLD.PRG"));
     EXPECT_EQ(customer_table(), read_file("CUSTOMER.DBF"));
     // The module stands under its name only once whole: a signal leaves
-    // neither NEW.PRG nor the new file it was written to; a run that goes on
-    // writes it whole.
-    const bool made = c.ignored_at_start && !c.at_overwrite;
+    // neither NEW.PRG nor the new file it was written to, and says so once
+    // that file was made; a run that goes on writes it whole.
+    const bool made = c.ignored_at_start;
     EXPECT_EQ(made, file_exists("NEW.PRG"));
     if (made) {
       EXPECT_NE(std::string::npos, read_file("NEW.PRG").find("FILE(\"CUSTOMER.dbf\")"));
+      names.insert("NEW.PRG");
     }
-    EXPECT_EQ(made ? 3 : 2, std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()));
+    std::set<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) after.insert(entry.path().filename());
+    EXPECT_EQ(names, after);
+    const bool told = !made && c.at != At::overwrite_question;
+    EXPECT_EQ(told, run.transcript().find("SCHEMAKR stopped: " + std::string(overwrite ? "OLD.PRG" : "NEW.PRG") +
+                                          " is unchanged\n") != std::string::npos)
+        << run.transcript().substr(0, 400);
   }
 }
 

@@ -70,6 +70,7 @@ const Message messages[] = {
     {"DIAGNOSTICS", "path is the output file, skipped"},
     {"DIAGNOSTICS", "Unable to write output file name: reason"},
     {"DIAGNOSTICS", "Unable to replace output file name: reason"},
+    {"DIAGNOSTICS", "Unable to remove path: reason"},
     {"DIAGNOSTICS", "SCHEMAKR stopped: name is unchanged"},
     {"DIAGNOSTICS", "Not enough memory: name is unchanged"},
     {"DIAGNOSTICS", "Unable to read directory dir: reason"},

@@ -29,6 +29,17 @@ namespace {
 char pending_path[PATH_MAX + 32];
 char pending_name[PATH_MAX + 1];
 volatile sig_atomic_t pending = 0;
+// The file the module replaces, when there is one: a standard error that
+// leads to it is told nothing, since the line would change the file it
+// says is unchanged.
+struct stat pending_replaced;
+bool pending_replaces = false;
+
+bool is_replaced_file(int fd) {
+  struct stat status;
+  return pending_replaces && ::fstat(fd, &status) == 0 && status.st_dev == pending_replaced.st_dev &&
+         status.st_ino == pending_replaced.st_ino;
+}
 
 bool copy_to(char* to, std::size_t room, const std::string& text) {
   if (text.size() >= room) return false;
@@ -109,8 +120,11 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
   if (::stat(name.c_str(), &status) != 0) {
     // A link that leads nowhere makes its target, as writing through it
     // always has; the name is taken to stand for a file the user meant.
+    // Any other failure to tell what stands there refuses the name: nothing
+    // is emptied that could not be looked at.
+    if (errno != ENOENT) return false;
     struct stat link;
-    if (errno != ENOENT || ::lstat(name.c_str(), &link) == 0) return written_in_place(name, file);
+    if (::lstat(name.c_str(), &link) == 0) return written_in_place(name, file);
     file.target = name;
   } else {
     if (S_ISDIR(status.st_mode)) {
@@ -139,13 +153,27 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
     file.replaced = posix_io::identity_of(status);
   }
 
+  // No signal comes between the new file's creation and the record of it,
+  // so that a signal handler never leaves it behind.
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &previous);
   std::string new_path;
   const int fd = make_new_file(directory_of(file.target), new_path);
+  const int refused = errno;
+  if (fd >= 0) {
+    file.fd = fd;
+    file.new_path = std::move(new_path);
+    pending_replaces = !file.replaced.empty();
+    if (pending_replaces) pending_replaced = status;
+    if (copy_to(pending_path, sizeof pending_path, file.new_path) && copy_to(pending_name, sizeof pending_name, name))
+      pending = 1;
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0) {
     // A directory that lets its files be written but takes no new one: the
     // module goes to the named file itself, as it must.
-    if (errno != EACCES && errno != EPERM) return false;
-    const int refused = errno;
+    if (refused != EACCES && refused != EPERM) return false;
     if (!written_in_place(name, file)) return false;
     notice = "Writing " + name + " in place: its directory takes no new file (" + std::strerror(refused) + ")";
     return true;
@@ -155,10 +183,6 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
     ::fchmod(fd, status.st_mode & 07777);
     if (::fchown(fd, status.st_uid, status.st_gid) != 0) ::fchmod(fd, status.st_mode & 0777);
   }
-  file.fd = fd;
-  file.new_path = std::move(new_path);
-  if (copy_to(pending_path, sizeof pending_path, file.new_path) && copy_to(pending_name, sizeof pending_name, name))
-    pending = 1;
   return true;
 }
 
@@ -183,14 +207,18 @@ void discard_module_file(ModuleFile& file) {
   file.fd = -1;
   if (file.new_path.empty()) return;
   pending = 0;
-  ::unlink(file.new_path.c_str());
-  file.new_path.clear();
+  // A new file that cannot be removed stays named, so that it can be told.
+  if (::unlink(file.new_path.c_str()) != 0 && errno != ENOENT)
+    file.remove_error = errno;
+  else
+    file.new_path.clear();
 }
 
 bool abandon_module_file(std::string_view reason) noexcept {
   if (!pending) return false;
   pending = 0;
   ::unlink(pending_path);
+  if (is_replaced_file(STDERR_FILENO)) return true;
   posix_io::write_all(STDERR_FILENO, reason);
   posix_io::write_all(STDERR_FILENO, ": ");
   posix_io::write_all(STDERR_FILENO, pending_name);

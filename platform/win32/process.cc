@@ -140,10 +140,12 @@ namespace {
 // The last stop for an allocation that failed where no code could take it:
 // the run ends as a short memory does, in one line and with status 255.
 // Nothing else can end up here but a fault of the program, which ends so
-// too, named for what it is.
+// too, named for what it is. With no exception at all, memory was too short
+// even to make one.
 [[noreturn]] void end_for_lack_of_memory() {
-  std::string_view reason = "Program fault";
+  std::string_view reason = "Not enough memory";
   if (const std::exception_ptr failure = std::current_exception()) {
+    reason = "Program fault";
     try {
       std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {

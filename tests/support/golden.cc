@@ -50,3 +50,20 @@ std::string plain_table_block(std::string_view table_name, const std::vector<Tes
   return block + "  USE\r\n  file = \"" + name + "\"\r\n  CREATE &file. FROM tmpfile\r\n  @24,0 SAY SPACE(80)\r\n" +
          "  @24,5 SAY \"File " + name + " Created ...\"\r\n  ERASE tmpfile.dbf\r\nENDIF\r\n*\r\n";
 }
+
+bool whole_module_of(const std::string& text, const std::string& reference) {
+  const std::size_t blocks_at = reference.find("IF .NOT. FILE("), trailer_at = reference.rfind("RETURN\r\n");
+  if (blocks_at == std::string::npos || trailer_at == std::string::npos) return text == reference;
+  const std::string_view header(reference.data(), blocks_at), trailer(reference.data() + trailer_at);
+  if (!text.starts_with(header) || !text.ends_with(trailer) || text.size() < header.size() + trailer.size())
+    return false;
+  std::string_view rest(text.data() + header.size(), text.size() - header.size() - trailer.size());
+  std::string_view blocks(reference.data() + blocks_at, trailer_at - blocks_at);
+  while (!blocks.empty()) {
+    const std::size_t next = blocks.find("IF .NOT. FILE(", 1);
+    const std::string_view block = blocks.substr(0, next);
+    if (rest.starts_with(block)) rest.remove_prefix(block.size());
+    blocks.remove_prefix(block.size());
+  }
+  return rest.empty();
+}

@@ -51,9 +51,14 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       const int file = ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(file, 1), ::dup2(file, 2), ::close(file);
     }
+    const int file_mode = O_WRONLY | O_CREAT | (options.append_to_files ? O_APPEND : O_TRUNC);
     if (!options.standard_output_file.empty()) {
-      const int file = ::open(options.standard_output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int file = ::open(options.standard_output_file.c_str(), file_mode, 0644);
       ::dup2(file, 1), ::close(file);
+    }
+    if (!options.standard_error_file.empty()) {
+      const int file = ::open(options.standard_error_file.c_str(), file_mode, 0644);
+      ::dup2(file, 2), ::close(file);
     }
     if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
     // What root's program may do beyond the permission bits, taken from

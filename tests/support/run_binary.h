@@ -38,6 +38,11 @@ struct RunOptions {
   /// The program runs bound by the permissions of files even when this
   /// process is root's: it has no privilege to pass over them.
   bool permissions_bind = false;
+  /// When set, standard error alone goes to this file, as with `2>FILE`
+  /// (created or emptied); `err` then stays empty.
+  std::string standard_error_file = {};
+  /// The two files above are appended to, as with `>>FILE` and `2>>FILE`.
+  bool append_to_files = false;
   /// The program's file mode creation mask; -1 leaves this process's.
   int umask = -1;
   /// The reader of standard output goes away once the first prompt has
