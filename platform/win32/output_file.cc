@@ -56,6 +56,19 @@ wchar_t pending_path[longest_path + 32];
 char pending_name[4 * longest_path + 1];
 HANDLE pending_handle = INVALID_HANDLE_VALUE;  // open until the close
 bool pending = false;
+// The file the module replaces, when there is one: a standard error that
+// leads to it is told nothing, since the line would change the file it
+// says is unchanged.
+DWORD pending_replaced[3];
+bool pending_replaces = false;
+
+bool is_replaced_file(HANDLE handle) noexcept {
+  BY_HANDLE_FILE_INFORMATION information;
+  return pending_replaces && ::GetFileType(handle) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(handle, &information) &&
+         information.dwVolumeSerialNumber == pending_replaced[0] && information.nFileIndexHigh == pending_replaced[1] &&
+         information.nFileIndexLow == pending_replaced[2];
+}
 
 // The full path of `name`, as the system resolves it.
 bool full_path(const std::wstring& name, std::wstring& path) {
@@ -126,17 +139,19 @@ bool written_in_place(const std::wstring& name, ModuleFile& file) {
   return true;
 }
 
-// Removes the pending new file. Called with the lock held; takes no memory.
-void remove_pending() noexcept {
-  if (!pending) return;
+// Removes the pending new file: 0, or the system's error code. Called with
+// the lock held; takes no memory.
+DWORD remove_pending() noexcept {
+  if (!pending) return 0;
   pending = false;
   if (pending_handle != INVALID_HANDLE_VALUE) ::CloseHandle(pending_handle);
   pending_handle = INVALID_HANDLE_VALUE;
-  ::DeleteFileW(pending_path);
+  return ::DeleteFileW(pending_path) || ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : ::GetLastError();
 }
 
 void tell_unchanged(std::string_view reason) noexcept {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (is_replaced_file(error)) return;
   win32_io::write_all(error, reason);
   win32_io::write_all(error, ": ");
   win32_io::write_all(error, pending_name);
@@ -206,7 +221,10 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
     return true;
   }
   file.fd = win32_io::handle_to_int(handle);
-  file.new_path = host_form(new_path);
+  // In the code page, as the run's messages are, where it holds the path.
+  if (!win32_names::to_bytes(new_path, file.new_path)) file.new_path = host_form(new_path);
+  pending_replaces = !file.replaced.empty();
+  if (pending_replaces) std::memcpy(pending_replaced, file.replaced.data(), sizeof pending_replaced);
   // The path fits: the full path is at most longest_path units, the name at
   // most 4 bytes a unit.
   std::memcpy(pending_path, new_path.c_str(), (std::min(new_path.size(), longest_path + 31) + 1) * sizeof(wchar_t));
@@ -269,8 +287,11 @@ void discard_module_file(ModuleFile& file) {
   const HANDLE handle = win32_io::int_to_handle(file.fd);
   if (file.fd != -1 && handle != pending_handle) ::CloseHandle(handle);
   file.fd = -1;
-  if (!file.new_path.empty()) remove_pending();
-  file.new_path.clear();
+  if (file.new_path.empty()) return;
+  // A new file that cannot be removed keeps its name in the record, for the
+  // message that names it.
+  file.remove_error = static_cast<int>(remove_pending());
+  if (file.remove_error == 0) file.new_path.clear();
 }
 
 bool abandon_module_file(std::string_view reason) noexcept {
