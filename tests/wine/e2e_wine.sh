@@ -635,6 +635,26 @@ expect_bytes "standard error" '' "$work/$case_id.err"
 attributes=$(cd "$work/$case_id" && wine cmd /c attrib OLD.PRG </dev/null 2>/dev/null | tr -d '\r')
 [[ ${attributes%%OLD.PRG*} == *H* ]] || fail "OLD.PRG lost its hidden attribute: $attributes"
 [ -z "$(cd "$work/$case_id" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work/$case_id")"
+# A read-only module is refused as it always was, although ReplaceFileW
+# could replace it: nothing is made and the file stays as it was. (Windows
+# refuses to open it for writing. Wine run as root opens it, since root may
+# write any Unix file, and its ReplaceFileW refuses instead: one line, the
+# new file removed, status 1.)
+case_id=read-only
+mkdir -p "$work/$case_id"
+make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+printf 'old text' >"$work/$case_id/OLD.PRG"
+(cd "$work/$case_id" && wine cmd /c attrib +r OLD.PRG </dev/null >/dev/null 2>&1)
+run_batch "$case_id" 'schemakr CUSTOMER' $'OLD.PRG\r\nyn'
+[ $status = 1 ] || fail "exit status $status"
+if [ "$(id -u)" = 0 ]; then
+  expect_bytes "standard error" $'Unable to replace output file OLD.PRG: Access denied\r\n' "$work/$case_id.err"
+else
+  expect_bytes "standard output" $'Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? y\r\n\aERROR opening output file OLD.PRG.\r\n' \
+    "$work/$case_id.out"
+fi
+[ "$(cat "$work/$case_id/OLD.PRG")" = "old text" ] || fail "OLD.PRG was changed"
+[ "$(ls -A "$work/$case_id" | tr '\n' ' ')" = "CUSTOMER.DBF OLD.PRG run.bat " ] || fail "files: $(ls -A "$work/$case_id")"
 # A device is written in place: no new file is made beside it.
 case_id=device
 mkdir -p "$work/$case_id"

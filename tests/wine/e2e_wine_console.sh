@@ -114,6 +114,13 @@ type_keys 'OUT.PRG\r' 'y' '\003'
 [ -z "$(cd "$work" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work")"
 [[ $screen == *'DisplayOutputtoScreen?'*'SCHEMAKRstopped:OUT.PRGisunchanged'* ]] || fail "screen: $screen"
 
+# Ctrl-C at the name prompt, before any file is made: the same status.
+step=control-c-at-name
+rm -f "$work/"*.PRG
+type_keys 'OU\003'
+[ $status = $((0xC000013A & 0xFF)) ] || fail "exit status $status"
+[ -z "$(cd "$work" && ls -A | grep -e schemakr- -e '\.PRG$')" ] || fail "a file was made: $(ls -A "$work")"
+
 # Ctrl-Z then Enter at the name prompt ends the input, as on DOS. (Wine's
 # console takes Ctrl-Z from the terminal for its line editor; the key is put
 # into the console's input before the program starts.)
