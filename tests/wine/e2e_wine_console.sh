@@ -102,6 +102,22 @@ else
     fail "no refusal and question again: $screen"
 fi
 
+# On a console in code page 65001 (UTF-8) '?' is one character, not one
+# byte: ?.DBF finds é.DBF, which the system's search matched by its long
+# name (Wine gives é.DBF a short name too).
+step=utf8-question
+rm -f "$work/"*.PRG
+cp "$examples/CUSTOMER.DBF" "$work/é.DBF"
+cp "$examples/CUSTOMER.DBF" "$work/AB.DBF"
+cp "$program" "$work/schemakr.exe"
+{ sleep 2; printf 'OUT.PRG\r'; sleep 0.7; printf 'n'; sleep 1; } |
+  (cd "$work" && timeout 30 script -qfec "wine cmd /c 'chcp 65001 >nul & schemakr.exe ?.DBF'" /dev/null >"$work/$step.raw")
+status=$?
+[ $status = 0 ] || fail "exit status $status"
+[ "$(sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$work/OUT.PRG" 2>/dev/null)" = é.dbf ] ||
+  fail "blocks: $(grep -a Creating "$work/OUT.PRG" 2>/dev/null)"
+rm -f "$work/é.DBF" "$work/AB.DBF"
+
 # Ctrl-C at the screen question after a confirmed overwrite: the new file
 # goes, the old module stays as it was, and the status is Windows' for
 # Ctrl-C (0xC000013A, whose low byte Wine hands on), never 0.
