@@ -1,5 +1,7 @@
 #include "app/command_tail.h"
 
+#include "platform/name_bytes.h"
+
 std::vector<SplitArgument> split_command_tail(std::string_view tail) {
   // Nothing past the end mark exists for the splitter.
   const std::size_t end = tail.find_first_of(std::string_view("\r\0", 2));
@@ -36,8 +38,11 @@ std::vector<SplitArgument> split_command_tail(std::string_view tail) {
           argument.text.append(run, '\\');
         }
       } else {
-        argument.text += c;
-        ++i;
+        // A character of two bytes is taken whole: its second byte is
+        // never a quote, a backslash or a blank.
+        const std::size_t size = character_bytes(tail, i);
+        argument.text.append(tail.substr(i, size));
+        i += size;
       }
     }
     arguments.push_back(std::move(argument));

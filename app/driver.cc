@@ -13,6 +13,16 @@ namespace {
 
 bool means_yes(int key) { return key == 'y' || key == 'Y'; }
 
+// The limit that `path` goes beyond, or 0 when it fits.
+std::size_t over_path_limit(const Host& host, std::string_view path) {
+  if (host.path_over_limit) return host.path_over_limit(path);
+  return path.size() > host.max_path_length ? host.max_path_length : 0;
+}
+
+void say_too_long(const Host& host, std::size_t limit) {
+  host.write_out("Output file name too long: at most " + std::to_string(limit) + " characters.\n");
+}
+
 // The output name dialogue: asks until a name is free or its overwrite is
 // confirmed. Nothing when the input ends first.
 std::optional<std::string> ask_output_name(const Host& host) {
@@ -23,14 +33,18 @@ std::optional<std::string> ask_output_name(const Host& host) {
       host.write_out("\nNo output file name given: the input has ended.\n");
       return std::nullopt;
     }
+    if (reply->refused) continue;
     if (reply->too_long) {
-      host.write_out("Output file name too long: at most " + std::to_string(host.max_path_length) +
-                     " characters.\n");
+      say_too_long(host, host.max_path_length);
       continue;
     }
     // The name ends at its first zero byte, as a C string does: the probe,
     // the file, the program name and the module all see that text alone.
     if (const std::size_t zero = reply->text.find('\0'); zero != std::string::npos) reply->text.resize(zero);
+    if (const std::size_t limit = over_path_limit(host, reply->text)) {
+      say_too_long(host, limit);
+      continue;
+    }
     if (!output_name_exists(reply->text)) return std::move(reply->text);
     host.write_out("\aFile " + reply->text + " already EXISTS!  Overwrite? ");
     const int key = host.read_key(true);
@@ -138,7 +152,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
     table_path = arguments[slot];
     const std::size_t table_name_at = base_name(table_path);
     normalise_table_path(table_path, table_name_at);
-    if (table_path.size() > host.max_path_length) {
+    if (over_path_limit(host, table_path) != 0) {
       tell("Table path too long, skipped: " + arguments[slot] + "\n");
       continue;
     }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/directory_search.h"
+#include "platform/name_bytes.h"
 #include "platform/output_file.h"
 #include "platform/table_file.h"
 #include "platform/process.h"
@@ -19,7 +20,7 @@ std::size_t first_wildcard(std::string_view text) {
   // other system has a file name that begins so (its search for one would
   // fail and leave the text as typed), so one rule serves every host.
   const std::size_t start = text.starts_with("\\\\?\\") || text.starts_with("\\\\.\\") ? 4 : 0;
-  for (std::size_t i = start; i < text.size(); ++i)
+  for (std::size_t i = start; i < text.size(); i += character_bytes(text, i))
     if (text[i] == '*' || text[i] == '?') return i;
   return std::string_view::npos;
 }
@@ -27,12 +28,14 @@ std::size_t first_wildcard(std::string_view text) {
 // Where the directory prefix of a pattern ends, behind the nearest separator
 // before its first wildcard; npos when the pattern is to be taken as typed,
 // with no search: a colon can only be a drive designator, in the second byte.
+// Read from the front, a character at a time, as every name rule reads.
 std::size_t prefix_length(std::string_view text, std::size_t wildcard_at) {
-  for (std::size_t k = wildcard_at; k-- > 0;) {
-    if (text[k] == '\\' || text[k] == '/') return k + 1;
-    if (text[k] == ':') return k == 1 ? 2 : std::string_view::npos;
-  }
-  return 0;
+  std::size_t last = std::string_view::npos;  // the last separator or colon
+  for (std::size_t k = 0; k < wildcard_at; k += character_bytes(text, k))
+    if (text[k] == '\\' || text[k] == '/' || text[k] == ':') last = k;
+  if (last == std::string_view::npos) return 0;
+  if (text[last] != ':') return last + 1;
+  return last == 1 ? 2 : std::string_view::npos;
 }
 
 // A directory that could not be read to its end is told once, whichever

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/name_bytes.h"
+
 std::size_t base_name(std::string_view text) {
-  const char* const begin = text.data();
-  const char* at = begin + text.size();
-  while (at != begin && at[-1] != '\\' && at[-1] != '/') --at;
-  return static_cast<std::size_t>(at - begin);
+  // Read from the front, a character at a time, so that the second byte of
+  // a two-byte character is never taken for a separator.
+  std::size_t name_at = 0;
+  for (std::size_t i = 0; i < text.size(); i += character_bytes(text, i))
+    if (text[i] == '\\' || text[i] == '/') name_at = i + 1;
+  return name_at;
 }
 
 void normalise_table_path(std::string& path) { normalise_table_path(path, base_name(path)); }
@@ -16,8 +20,9 @@ void normalise_table_path(std::string& path, std::size_t name_at) {
   // (MY.DIR, ..) is part of that name. In a name with several dots the
   // extension begins at the last one (orders.2023.dbf); with one dot the last
   // is also the first, as DOS names have it.
-  std::size_t dot = path.rfind('.');
-  if (dot != std::string::npos && dot < name_at) dot = std::string::npos;
+  std::size_t dot = std::string::npos;
+  for (std::size_t i = name_at; i < path.size(); i += character_bytes(path, i))
+    if (path[i] == '.') dot = i;
   if (dot != std::string::npos && path.size() - dot == 4)
     std::copy_n(".dbf", 4, path.begin() + static_cast<std::ptrdiff_t>(dot));  // the usual three letters: in place
   else if (dot != std::string::npos && path.size() - dot < 4)

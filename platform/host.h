@@ -17,10 +17,13 @@ struct Date {
 };
 
 /// One reply line as typed, without its line end. `too_long` is set when the
-/// line held more than the limit asked for; `text` then holds nothing.
+/// line held more than the limit asked for; `refused` when the host could not
+/// take it as it was typed and has said why on standard error. `text` then
+/// holds nothing.
 struct ReplyLine {
   std::string text;
   bool too_long = false;
+  bool refused = false;
 };
 
 /// The system's version as its two numbers: 3.30 is major 3, minor 30.
@@ -33,8 +36,9 @@ struct SystemVersion {
 constexpr int end_of_input = -1;
 
 struct Host {
-  /// Reads one line of at most `max_length` bytes; the line feed and a carriage
-  /// return just before it are dropped. Nothing at end of input before any byte.
+  /// Reads one line of at most `max_length` bytes (on Windows, UTF-16 units:
+  /// the units of its path limit); the line feed and a carriage return just
+  /// before it are dropped. Nothing at end of input before any byte.
   std::function<std::optional<ReplyLine>(std::size_t max_length)> read_line;
   /// Waits for one key without Enter and returns its first byte (0 to 255), or
   /// `end_of_input`. With `echo` set a printable key is shown as typed.
@@ -54,8 +58,12 @@ struct Host {
   /// out first what standard output still holds in a buffer, so the answer
   /// covers every write so far.
   std::function<int()> output_error;
-  /// The longest path the host accepts, in bytes.
+  /// The longest path the host accepts, in bytes (on Windows, UTF-16 units).
   std::size_t max_path_length = 255;
+  /// For a host whose limit depends on the path (Windows takes longer paths
+  /// behind \\?\): the limit that `path` goes beyond, or 0 when it fits.
+  /// Null: its bytes against max_path_length.
+  std::function<std::size_t(std::string_view path)> path_over_limit;
 };
 
 /// The host of the running process: the real console, terminal or pipes on

@@ -219,6 +219,47 @@ TEST(RunProgram, LongTablePathIsSkipped) {
   EXPECT_NE(std::string::npos, module.find("FILE(\"ABCDEFGHIJKLMNO.dbf\")"));
 }
 
+// A host whose limit depends on the path (Windows lifts its own behind
+// \\?\): the reply and each table path are measured by it.
+TEST(RunProgram, HostsPathLimitDecidesForTheReplyAndTheTables) {
+  ScopedTempDir dir;
+  write_file("LONG-ABCDEFGHIJ.dbf", customer_table());
+  write_file("ABCDEFGHIJ.dbf", customer_table());
+  FakeHost person("ABCDEFGHIJK\nLONG-ABCDEFGHIJK\nn");
+  Host host = person.host();
+  host.path_over_limit = [](std::string_view path) -> std::size_t {
+    const std::size_t limit = path.starts_with("LONG-") ? 30 : 10;
+    return path.size() > limit ? limit : 0;
+  };
+  EXPECT_EQ(0, run_program({"schemakr", "ABCDEFGHIJ", "LONG-ABCDEFGHIJ"}, host));
+  EXPECT_EQ(name_prompt + "Output file name too long: at most 10 characters.\n" + name_prompt + echo_prompt +
+                "n\n\nSCHEMAKR Done!",
+            person.screen);
+  EXPECT_EQ("Table path too long, skipped: ABCDEFGHIJ\n", person.errors);
+  const std::string module = read_file("LONG-ABCDEFGHIJK");
+  EXPECT_NE(std::string::npos, module.find("FILE(\"LONG-ABCDEFGHIJ.dbf\")"));
+  EXPECT_EQ(std::string::npos, module.find("FILE(\"ABCDEFGHIJ.dbf\")"));
+}
+
+// A reply the host refuses (it has said why) is asked for again, and the
+// driver adds nothing of its own.
+TEST(RunProgram, RefusedReplyIsAskedAgain) {
+  ScopedTempDir dir;
+  FakeHost person("OUT.PRG\nn");
+  Host host = person.host();
+  host.read_line = [inner = host.read_line, refused = false](std::size_t max_length) mutable {
+    if (refused) return inner(max_length);
+    refused = true;
+    ReplyLine reply;
+    reply.refused = true;
+    return std::optional<ReplyLine>(reply);
+  };
+  EXPECT_EQ(0, run_program({"schemakr", "T"}, host));
+  EXPECT_EQ(name_prompt + name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!", person.screen);
+  EXPECT_EQ("Unable to open T.dbf\n", person.errors);
+  EXPECT_EQ(empty_module(), read_file("OUT.PRG"));
+}
+
 TEST(RunProgram, TablesInOrderSkippingTheUnreadable) {
   ScopedTempDir dir;
   std::filesystem::create_directory("data");

@@ -168,4 +168,4 @@ const std::string_view manual_note =
 
 void flush_standard_output() { flush_out_buffer(); }
 
-Host system_host() { return Host{read_line, read_key, write_out, write_err, today, dos_version, output_error, 63}; }
+Host system_host() { return Host{read_line, read_key, write_out, write_err, today, dos_version, output_error, 63, nullptr}; }

@@ -2,6 +2,7 @@
 // path from the program segment prefix and the environment, the standard
 // handles, and function 4Ch.
 #include "platform/process.h"
+#include "platform/name_bytes.h"
 
 #include <new>
 
@@ -95,6 +96,9 @@ void end_for_lack_of_memory() {
 }  // namespace
 
 void end_run_when_memory_fails() { std::set_new_handler(end_for_lack_of_memory); }
+
+// The program holds DOS names as single bytes.
+bool is_lead_byte(unsigned char) { return false; }
 
 #ifdef SCHEMAKR_TEST_SEAMS
 namespace {

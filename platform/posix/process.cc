@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/name_bytes.h"
 #include "platform/output_file.h"
 #include "platform/posix/io.h"
 
@@ -69,3 +70,7 @@ namespace {
 }  // namespace
 
 void end_run_when_memory_fails() { std::set_terminate(end_for_lack_of_memory); }
+
+// Names are bytes, and UTF-8 where they are text: no byte behind the first
+// of a character is below 80h.
+bool is_lead_byte(unsigned char) { return false; }

@@ -1,17 +1,21 @@
 // The directory search of Windows: FindFirstFileW and FindNextFileW with the
 // whole argument as the pattern. The system matches a pattern against both
 // the long name and the 8.3 short name of an entry, so `*.dbf` would also
-// find data.dbf_old (short name DATA~1.DBF); an entry that has a short name
-// is kept only when its long name, the one given back, matches by the
-// program's own rule. Hidden
-// and system entries are left out, as DOS's search left them out, and so is
-// an entry whose name has no form in the program's code page, with a line
-// on standard error: it is never handed on as another name.
+// find data.dbf_old (short name DATA~1.DBF). An entry is left out only when
+// its short name alone can have matched: one with a short name is kept when
+// its long name, the one given back, matches by the program's own rule, read
+// over characters as the system reads names (each one upper-cased by the
+// invariant rule, '?' one character). Hidden and system entries are left
+// out, as DOS's search left them out, and so is an entry whose name has no
+// form in the program's code page, with a line on standard error: it is
+// never handed on as another name.
 #include "platform/directory_search.h"
+
+#include <string>
+#include <string_view>
 
 #include <windows.h>
 
-#include "platform/wildcard_match.h"
 #include "platform/win32/names.h"
 
 namespace {
@@ -19,6 +23,7 @@ namespace {
 struct WindowsSearch {
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW found{};
+  std::wstring name_pattern;  // the pattern behind the prefix, for long names
 };
 
 WindowsSearch* open_search(DirectorySearch& search) { return static_cast<WindowsSearch*>(search.handle); }
@@ -31,20 +36,78 @@ void close_search(DirectorySearch& search) {
   search.handle = nullptr;
 }
 
+// `text` upper-cased by the invariant rule of the system, the same for every
+// user (a Turkish user's i stays I's partner), as code points.
+std::u32string invariant_upper_case(std::wstring_view text) {
+  std::wstring upper(text);
+  if (!upper.empty() &&
+      ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
+                      upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0) != static_cast<int>(upper.size()))
+    upper = text;
+  std::u32string points;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    const char32_t unit = upper[i];
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < upper.size() && upper[i + 1] >= 0xDC00 && upper[i + 1] < 0xE000)
+      points += 0x10000 + ((unit - 0xD800) << 10) + (upper[++i] - 0xDC00);
+    else
+      points += unit;
+  }
+  return points;
+}
+
+// The usual two-pointer match over code points: on a mismatch the last '*'
+// takes one more character.
+bool match_points(std::u32string_view pattern, std::u32string_view name) {
+  std::size_t p = 0, n = 0, star = std::u32string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == U'*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
+      ++p, ++n;
+    } else if (star != std::u32string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == U'*') ++p;
+  return p == pattern.size();
+}
+
+// The program's rule for a long name: '*' any run of characters, '?' one,
+// and, as on DOS, an extension of ".*" also a name without a dot.
+bool long_name_matches(std::wstring_view pattern, std::wstring_view name) {
+  const std::u32string p = invariant_upper_case(pattern), n = invariant_upper_case(name);
+  if (match_points(p, n)) return true;
+  return p.ends_with(U".*") && n.find(U'.') == std::u32string::npos &&
+         match_points(std::u32string_view(p).substr(0, p.size() - 2), n);
+}
+
+// A search that ends with anything but "no more files" has left the rest of
+// the directory unread.
+void note_failure(DirectorySearch& search) {
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_NO_MORE_FILES) search.error = static_cast<int>(error);
+}
+
 bool shown_entry(const WIN32_FIND_DATAW& found) {
   return (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
 // The entry the last call found, when it is one to give back.
-bool take_entry(const DirectorySearch& search, const WIN32_FIND_DATAW& found, std::string& name) {
+bool take_entry(const DirectorySearch& search, const WindowsSearch& open, std::string& name) {
+  const WIN32_FIND_DATAW& found = open.found;
   if (!shown_entry(found)) return false;
+  // Without a short name of its own the entry was matched by its long name,
+  // by the system's rule (which also lets `*.` find a name without a dot).
+  if (found.cAlternateFileName[0] != L'\0' && !long_name_matches(open.name_pattern, found.cFileName)) return false;
   if (!win32_names::to_bytes(found.cFileName, name)) {
     if (!search.counting) win32_names::report_unwritable_name(found.cFileName);
     return false;
   }
-  // Without a short name of its own the entry was matched by its long name,
-  // by the system's rule (which also lets `*.` find a name without a dot).
-  return found.cAlternateFileName[0] == L'\0' || wildcard_match(search.name_pattern, name);
+  return true;
 }
 
 // The first entry at or after the one the last call found that is given
@@ -52,8 +115,9 @@ bool take_entry(const DirectorySearch& search, const WIN32_FIND_DATAW& found, st
 bool take_next_entry(DirectorySearch& search, std::string& name) {
   WindowsSearch* open = open_search(search);
   for (;;) {
-    if (take_entry(search, open->found, name)) return true;
+    if (take_entry(search, *open, name)) return true;
     if (!::FindNextFileW(open->find, &open->found)) {
+      note_failure(search);
       close_search(search);
       name.clear();
       return false;
@@ -70,10 +134,19 @@ bool find_first_file(const std::string& directory, const std::string& name_patte
   close_search(search);
   search.name_pattern = name_pattern;
   std::wstring pattern;
-  if (!win32_names::to_wide(directory + name_pattern, pattern)) return false;
+  std::wstring long_pattern;
+  if (!win32_names::to_wide(directory + name_pattern, pattern) || !win32_names::to_wide(name_pattern, long_pattern))
+    return false;
   WindowsSearch* open = new WindowsSearch;
+  open->name_pattern = std::move(long_pattern);
   open->find = ::FindFirstFileW(pattern.c_str(), &open->found);
   if (open->find == INVALID_HANDLE_VALUE) {
+    // No match, or no such directory, is no failure of the search.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME &&
+        error != ERROR_BAD_PATHNAME && error != ERROR_INVALID_DRIVE && error != ERROR_DIRECTORY &&
+        error != ERROR_NO_MORE_FILES)
+      search.error = static_cast<int>(error);
     delete open;
     return false;
   }
@@ -85,6 +158,7 @@ bool find_next_file(DirectorySearch& search, std::string& name) {
   WindowsSearch* open = open_search(search);
   if (open == nullptr) return false;
   if (!::FindNextFileW(open->find, &open->found)) {
+    note_failure(search);
     close_search(search);
     return false;
   }

@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/manual.h"
 #include "platform/win32/io.h"
+#include "platform/win32/module_stop.h"
 #include "platform/win32/names.h"
 #include "platform/reply_line.h"
 
@@ -69,13 +70,16 @@ bool stdin_is_console() {
   return in_is_console == 1;
 }
 
-// Input that a file or a pipe brings with a byte-order mark is text in
-// UTF-8 or (little-endian, what Windows PowerShell 5's `>` writes) UTF-16,
-// not in the code page: the mark is dropped and the text is read in the
-// code page, one character at a time. At the first character that has no
-// form there, or that is not valid, the input ends with a line on standard
-// error, and nothing of the line it stands in is taken.
-enum class InputForm { unknown, bytes, utf8, utf16 };
+// Input that a file or a pipe brings in UTF-8 with a byte-order mark, or in
+// UTF-16 (little-endian, as Windows PowerShell 5's `>` writes it, with or
+// without its mark, as `cmd /u` writes it; big-endian with its mark), is
+// read in the code page, one character at a time; a mark is dropped. At the
+// first character that has no form there, or that is not valid, the input
+// ends with a line on standard error, and nothing of the line it stands in
+// is taken. The form is told by the first bytes: a mark, or two pairs of an
+// ASCII byte and a zero byte. Any other input is bytes of the code page, in
+// which a zero byte ends the name.
+enum class InputForm { unknown, bytes, utf8, utf16le, utf16be };
 InputForm input_form = InputForm::unknown;
 std::string marked_pending;  // marked input read and not yet decoded
 bool marked_ended = false;   // no more of it to read
@@ -87,13 +91,18 @@ long read_standard_input(unsigned char* data, std::size_t size) {
 
 constexpr std::size_t wait_for_more = 0, not_valid = static_cast<std::size_t>(-1);
 
+bool utf16_input() { return input_form == InputForm::utf16le || input_form == InputForm::utf16be; }
+
 // The first character of the marked input in `pending`, as UTF-16 in
 // `character`: the number of bytes it takes, `wait_for_more` when they have
 // not all come, `not_valid` when they are no character.
 std::size_t next_marked_character(std::string_view pending, std::wstring& character) {
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(pending[at]); };
-  if (input_form == InputForm::utf16) {
-    const auto unit = [&](std::size_t at) { return static_cast<wchar_t>(byte(at) | byte(at + 1) << 8); };
+  if (utf16_input()) {
+    const bool big = input_form == InputForm::utf16be;
+    const auto unit = [&](std::size_t at) {
+      return static_cast<wchar_t>(big ? byte(at) << 8 | byte(at + 1) : byte(at) | byte(at + 1) << 8);
+    };
     if (pending.size() < 2) return marked_ended && !pending.empty() ? not_valid : wait_for_more;
     character.assign(1, unit(0));
     if (character[0] < 0xD800 || character[0] >= 0xE000) return 2;
@@ -132,7 +141,7 @@ bool fill_marked_input() {
       const std::size_t size = next_marked_character(std::string_view(marked_pending).substr(used), character);
       if (size == wait_for_more) break;
       if (size == not_valid) {
-        refuse_marked_input(input_form == InputForm::utf16 ? "not valid UTF-16" : "not valid UTF-8");
+        refuse_marked_input(utf16_input() ? "not valid UTF-16" : "not valid UTF-8");
         break;
       }
       if (!win32_names::to_bytes(character, bytes)) {
@@ -159,31 +168,62 @@ bool fill_marked_input() {
   }
 }
 
+// An ASCII byte other than zero.
+bool ascii_byte(unsigned char byte) { return byte != 0 && byte < 0x80; }
+
+// What the first `size` bytes of `data` tell of the input's form: `unknown`
+// while more bytes could still decide it.
+InputForm form_of(const unsigned char* data, std::size_t size) {
+  static const unsigned char utf8_mark[] = {0xEF, 0xBB, 0xBF}, le_mark[] = {0xFF, 0xFE}, be_mark[] = {0xFE, 0xFF};
+  auto begins_with = [&](const unsigned char* mark, std::size_t length) {
+    return std::equal(data, data + std::min(size, length), mark);
+  };
+  // Each test reads only as far as it has bytes; what has not come yet may
+  // still complete it.
+  if (begins_with(utf8_mark, 3)) return size >= 3 ? InputForm::utf8 : InputForm::unknown;
+  if (begins_with(le_mark, 2)) return size >= 2 ? InputForm::utf16le : InputForm::unknown;
+  if (begins_with(be_mark, 2)) return size >= 2 ? InputForm::utf16be : InputForm::unknown;
+  // Two pairs of an ASCII byte and a zero byte: UTF-16 without its mark; a
+  // zero byte first and ASCII behind it: the same in big-endian order.
+  bool little = true, big = true;
+  for (std::size_t i = 0; i < std::min<std::size_t>(size, 4); ++i) {
+    little = little && (i % 2 == 0 ? ascii_byte(data[i]) : data[i] == 0);
+    big = big && (i % 2 == 0 ? data[i] == 0 : ascii_byte(data[i]));
+  }
+  if (size >= 4 && little) return InputForm::utf16le;
+  if (size >= 4 && big) return InputForm::utf16be;
+  return little || big ? InputForm::unknown : InputForm::bytes;
+}
+
 bool fill_input() {
-  if (input_form == InputForm::utf8 || input_form == InputForm::utf16) return fill_marked_input();
+  if (input_form != InputForm::unknown && input_form != InputForm::bytes) return fill_marked_input();
   long got = read_standard_input(input.data, sizeof input.data);
   if (got <= 0) return false;
-  // On the console, Ctrl-Z at the start of a line ends the input, as it did
-  // on DOS.
-  if (stdin_is_console() && input.data[0] == 0x1A) return false;
   input.begin = 0;
   input.end = static_cast<std::size_t>(got);
-  if (input_form == InputForm::unknown && !stdin_is_console()) {
-    // The mark is in the first bytes of the input; a pipe may bring them
+  if (input_form == InputForm::unknown) {
+    // The form is in the first bytes of the input; a pipe may bring them
     // one at a time.
-    static const unsigned char utf8_mark[] = {0xEF, 0xBB, 0xBF}, utf16_mark[] = {0xFF, 0xFE};
-    auto begins_with = [](const unsigned char* mark, std::size_t size) {
-      return std::equal(input.data, input.data + std::min(input.end, size), mark);
-    };
-    while (input.end < 3 && (begins_with(utf8_mark, 3) || begins_with(utf16_mark, 2)) &&
+    InputForm form;
+    while ((form = form_of(input.data, input.end)) == InputForm::unknown &&
            (got = read_standard_input(input.data + input.end, sizeof input.data - input.end)) > 0)
       input.end += static_cast<std::size_t>(got);
     std::size_t mark = 0;
-    if (input.end >= 3 && begins_with(utf8_mark, 3))
-      input_form = InputForm::utf8, mark = 3;
-    else if (input.end >= 2 && begins_with(utf16_mark, 2))
-      input_form = InputForm::utf16, mark = 2;
-    if (mark != 0) {
+    if (form == InputForm::utf8)
+      mark = 3;
+    else if ((form == InputForm::utf16le || form == InputForm::utf16be) && input.data[0] != 0 && input.data[1] != 0)
+      mark = 2;
+    // UTF-16 without its mark is read as such when little-endian (cmd /u
+    // writes it so); big-endian without a mark is no form that Windows
+    // writes, and is refused rather than taken for a name cut short.
+    if (form == InputForm::utf16be && mark == 0) {
+      input_form = InputForm::utf16be;
+      input.begin = input.end = 0;
+      refuse_marked_input("UTF-16 big-endian without a byte-order mark");
+      return false;
+    }
+    if (form == InputForm::utf8 || form == InputForm::utf16le || form == InputForm::utf16be) {
+      input_form = form;
       marked_pending.assign(reinterpret_cast<const char*>(input.data) + mark, input.end - mark);
       return fill_marked_input();
     }
@@ -194,15 +234,103 @@ bool fill_input() {
 
 int next_input_byte() { return next_buffered_byte(input, fill_input); }
 
+// ---- the reply on the console ------------------------------------------------------
+
+// On the console the reply is read as characters (ReadConsoleW), before the
+// console turns them into the code page by its best fit: a character that the
+// code page lacks refuses the line, with a line on standard error, and the
+// name is asked for again. Ctrl-Z at the start of the line ends the input,
+// as it did on DOS.
+std::string console_line;  // the line taken, in the code page, with its line feed
+std::size_t console_at = 0;
+
+int next_console_byte() {
+  return console_at < console_line.size() ? static_cast<unsigned char>(console_line[console_at++]) : end_of_input;
+}
+
+// The first character of `text` (one or two UTF-16 units).
+std::wstring_view first_character(std::wstring_view text) {
+  const bool pair = text.size() >= 2 && text[0] >= 0xD800 && text[0] < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000;
+  return text.substr(0, pair ? 2 : 1);
+}
+
+std::optional<ReplyLine> read_console_line(std::size_t max_length) {
+  const HANDLE console = ::GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring line;
+  wchar_t chunk[1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadConsoleW(console, chunk, sizeof chunk / sizeof chunk[0], &got, nullptr) || got == 0) break;
+    line.append(chunk, got);
+    if (line.back() == L'\n') break;
+  }
+  if (line.empty() || line[0] == 0x1A) return std::nullopt;
+  std::wstring_view text(line);
+  if (text.ends_with(L'\n')) text.remove_suffix(1);
+  if (text.ends_with(L'\r')) text.remove_suffix(1);
+  std::string bytes;
+  if (!win32_names::to_bytes(text, bytes)) {
+    std::string character;
+    std::wstring_view rest = text;
+    while (!rest.empty() && win32_names::to_bytes(first_character(rest), character))
+      rest.remove_prefix(first_character(rest).size());
+    const std::wstring_view refused = rest.empty() ? text : first_character(rest);
+    write_err("Reply not taken: " + win32_names::shown_text(refused) + " is not in code page " +
+              std::to_string(win32_names::code_page()) + "\n");
+    ReplyLine reply;
+    reply.refused = true;
+    return reply;
+  }
+  console_line = bytes + "\n";
+  console_at = 0;
+  return read_reply_line(next_console_byte, max_length);
+}
+
+// The reply's length in UTF-16 units, the units of Windows' path limits, up
+// to a zero byte that ends it: up to `max_length` of them, however many
+// bytes the code page gives each.
+std::optional<ReplyLine> within_units(std::optional<ReplyLine> reply, std::size_t max_length) {
+  if (!reply || reply->too_long || reply->refused) return reply;
+  std::wstring wide;
+  const std::string_view name = std::string_view(reply->text).substr(0, reply->text.find('\0'));
+  if (win32_names::to_wide(name, wide) ? wide.size() > max_length : name.size() > max_length) {
+    reply->text.clear();
+    reply->too_long = true;
+  }
+  return reply;
+}
+
+// A code page's character takes at most 4 bytes (UTF-8 and GB 18030) and at
+// least one UTF-16 unit.
+constexpr std::size_t most_bytes_per_unit = 4;
+
 std::optional<ReplyLine> read_line(std::size_t max_length) {
   flush_standard_output();
-  return read_reply_line(next_input_byte, max_length);
+  if (input.begin == input.end && stdin_is_console()) return within_units(read_console_line(max_length * most_bytes_per_unit), max_length);
+  return within_units(read_reply_line(next_input_byte, max_length * most_bytes_per_unit), max_length);
 }
 
 // ---- single keys on the console ---------------------------------------------------
 
-// Ends the program as Ctrl-C on the console does.
+// The status Windows gives a console program that Ctrl-C, Ctrl-Break or the
+// console's close has ended (STATUS_CONTROL_C_EXIT).
 constexpr UINT control_c_exit = 0xC000013A;
+
+// Ctrl-C, Ctrl-Break and the console's close end the run as they would
+// without a handler, but with the module's new file removed and the status
+// that says so, never 0 (Wine's own handler ends with 0). The handler runs
+// on a thread of its own; the end it calls waits for any step on the new
+// file that is under way.
+BOOL WINAPI control_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      end_run_by_control_event(control_c_exit);
+    default:
+      return FALSE;
+  }
+}
 
 bool printable_key(int byte) { return byte >= 0x20 && byte != 0x7F; }
 
@@ -218,10 +346,9 @@ int read_key(bool echo) {
       _getch();
       return first;  // shows nothing, as a control key shows nothing
     }
-    if (first == 3) {
-      flush_standard_output();
-      ::ExitProcess(control_c_exit);
-    }
+    // Ctrl-C read as a key ends the run as the control event does. (Wine's
+    // console sends the control event instead and never hands the key on.)
+    if (first == 3) end_run_by_control_event(control_c_exit);
   } else {
     first = next_input_byte();
     if (first == end_of_input) return end_of_input;
@@ -236,6 +363,21 @@ Date today() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
   return Date{now.wYear, now.wMonth, now.wDay};
+}
+
+// ---- path limits ----------------------------------------------------------------
+
+// Windows counts its path limits in UTF-16 units: MAX_PATH with its zero
+// unit, and 32,767 behind \\?\, which asks the system to take the path as
+// it stands.
+constexpr std::size_t plain_path = MAX_PATH - 1, longest_path = 32767;
+
+std::size_t path_over_limit(std::string_view path) {
+  const std::size_t limit = path.starts_with("\\\\?\\") ? longest_path : plain_path;
+  std::wstring wide;
+  // A path that is not valid in the code page names no file; its bytes count.
+  const std::size_t length = win32_names::to_wide(path, wide) ? wide.size() : path.size();
+  return length > limit ? limit : 0;
 }
 
 }  // namespace
@@ -253,10 +395,12 @@ void flush_standard_output() {
 }
 
 Host system_host() {
-  return Host{read_line, read_key, write_out, write_err, today, [] { return SystemVersion{3, 30}; }, [] {
+  ::SetConsoleCtrlHandler(control_event, TRUE);
+  Host host{read_line, read_key, write_out, write_err, today, [] { return SystemVersion{3, 30}; }, [] {
                 // What is still buffered counts too.
                 flush_standard_output();
                 return out_error;
               },
-              MAX_PATH - 1};
+              longest_path, path_over_limit};
+  return host;
 }

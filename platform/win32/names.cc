@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/name_bytes.h"
 #include "platform/win32/io.h"
 
 namespace win32_names {
@@ -86,3 +87,17 @@ void report_unwritable_name(std::wstring_view name) {
 }
 
 }  // namespace win32_names
+
+bool is_lead_byte(unsigned char byte) {
+  // The system's table for the code page, asked once for every byte value.
+  // UTF-8 and the single-byte code pages have no lead bytes.
+  static const auto leads = [] {
+    struct Table {
+      bool lead[256];
+    } table{};
+    for (unsigned value = 0x80; value < 256; ++value)
+      table.lead[value] = ::IsDBCSLeadByteEx(win32_names::code_page(), static_cast<BYTE>(value)) != 0;
+    return table;
+  }();
+  return leads.lead[byte];
+}

@@ -80,16 +80,13 @@ std::string running_program_path(const char* fallback) {
 std::optional<std::string> raw_command_tail() {
   const wchar_t* line = ::GetCommandLineW();
   if (line == nullptr) return std::string();
-  // The program's name comes first: a quoted name runs to its closing
-  // quote, any other up to the first blank or tab. The tail is the rest.
+  // The program's name comes first, cut as the C run-time of Windows cuts
+  // it: every double quote in it toggles, and it ends at the first blank or
+  // tab outside quotes. So "%~dp0"schemakr.exe and C:\my" "tools\schemakr.exe
+  // are one name each. The tail is the rest.
   const wchar_t* p = line;
-  if (*p == L'"') {
-    ++p;
-    while (*p != L'\0' && *p != L'"') ++p;
-    if (*p == L'"') ++p;
-  } else {
-    while (*p != L'\0' && *p != L' ' && *p != L'\t') ++p;
-  }
+  for (bool in_quotes = false; *p != L'\0' && (in_quotes || (*p != L' ' && *p != L'\t')); ++p)
+    if (*p == L'"') in_quotes = !in_quotes;
   std::wstring_view tail(p);
   // Nothing past a carriage return is read as arguments.
   tail = tail.substr(0, tail.find(L'\r'));

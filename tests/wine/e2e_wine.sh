@@ -103,6 +103,7 @@ linux_module() {  # ARGS TABLES INPUT -> prints the module path
   for entry in "${items[@]}"; do
     [ "${entry%%:*}" = "@dir" ] && continue
     [ "${entry%%:*}" = "@hidden" ] && entry=${entry#@hidden:}
+    [ "${entry%%:*}" = "@system" ] && entry=${entry#@system:}
     make_table "$dir/${entry%:*}" "${entry##*:}"
   done
   split_list "$args"
@@ -125,6 +126,7 @@ linux_module() {  # ARGS TABLES INPUT -> prints the module path
 #           side does not make)
 #   TABLES  "|" list of PATH:FIELD as Windows names them (\ separates);
 #           @hidden:PATH:FIELD for a table with the hidden attribute,
+#           @system:PATH:FIELD for one with the system attribute,
 #           @dir:PATH for an empty directory
 #   BLOCKS  the table names of the module's blocks, in order
 #   ERRORS  the lines on standard error
@@ -141,11 +143,14 @@ run_case() {
       mkdir -p "$dir/${entry//\\//}"
       continue
     fi
-    local hidden=0
-    [ "${entry%%:*}" = "@hidden" ] && hidden=1 entry=${entry#@hidden:}
+    local attribute=
+    case ${entry%%:*} in
+      @hidden) attribute=+h entry=${entry#@hidden:} ;;
+      @system) attribute=+s entry=${entry#@system:} ;;
+    esac
     path=${entry%:*}
     make_table "$dir/${path//\\//}" "${entry##*:}"
-    [ $hidden = 1 ] && (cd "$dir" && wine cmd /c attrib +h "$path" </dev/null >/dev/null 2>&1)
+    [ -n "$attribute" ] && (cd "$dir" && wine cmd /c attrib "$attribute" "$path" </dev/null >/dev/null 2>&1)
   done
   if [ "$launch" = typed ]; then
     (cd "$dir" && printf 'OUT.PRG\r\nn' | WINEPATH=$bin_dir_windows wine cmd /c "schemakr $tail" \
@@ -231,6 +236,11 @@ if [[ $below_drive != *.* ]]; then
     "|Unable to open z:$below_drive\\drive-prefix\\sub\\DIR.dbf"
 fi
 run_case hidden-left-out '*.DBF H' '|A.DBF|H' '|A.DBF:A|@hidden:H.DBF:H' '|A.dbf|H.dbf' ''
+run_case system-left-out '*.DBF SYS' '|A.DBF|SYS' '|A.DBF:A|@system:SYS.DBF:SYS' '|A.dbf|SYS.dbf' ''
+# `*.` finds a name without a dot by the system's rule; NOTES has no short
+# name, so no rule of the program's own decides for it. (Wine's `*.` finds
+# names with a dot too, which Windows' does not; no such name is there.)
+run_case star-dot 'SUB\*.' '|SUB\NOTES' '|SUB\NOTES:NOTES' '' '|Unable to open SUB\NOTES.dbf'
 
 # The entries that the system finds only through their 8.3 short names
 # (DATA~1.DBF, AB~1.DBF) do not match.
@@ -246,6 +256,17 @@ run_case long-path-prefix "\\\\?\\$case_windows\\*.DBF \\\\?\\$case_windows\\b" 
   '|A.dbf|B.dbf|b.dbf' ''
 run_case long-path-prefix-no-match "\\\\?\\$case_windows\\*.TXT" - '' '' \
   "|Unable to open \\\\?\\$case_windows\\*.dbf"
+# Behind \\?\ the limit is Windows' own, 32,767 UTF-16 units: a table
+# path of 314 characters is read, named and found by a pattern. The same
+# path without the prefix is over MAX_PATH and skipped.
+case_windows="$work_windows\\long-path-limit"
+deep=$(printf 'D%.0s' {1..100})
+deeper=$(printf 'E%.0s' $(seq $((314 - 4 - ${#case_windows} - 1 - ${#deep} - 1 - ${#deep} - 1 - 10))))
+deep_windows="$case_windows\\$deep\\$deep\\$deeper"
+run_case long-path-limit "\\\\?\\$deep_windows\\TABLE \\\\?\\$deep_windows\\T*.DBF $deep_windows\\TABLE" - \
+  "|$deep\\$deep\\$deeper\\TABLE.DBF:LONG" '|TABLE.dbf|TABLE.dbf' "|Table path too long, skipped: $deep_windows\\TABLE"
+path_length=$(printf '\\\\?\\%s\\TABLE.dbf' "$deep_windows" | wc -c)
+[ "$path_length" = 314 ] || fail "the long path has $path_length characters, not 314"
 
 # ---- names outside the code page ----------------------------------------------------
 # The program holds names in one code page; ask it which, with a name that
@@ -297,7 +318,57 @@ if in_code_page MÜLLER >/dev/null; then
   run_case in-code-page 'MÜLLER.DBF M*.DBF X' - '|MÜLLER.DBF:MUELLER|MULLER.DBF:MULLER|X.DBF:X' \
     "|$mueller|MULLER.dbf|$mueller|X.dbf" ''
 fi
+# Nothing that the system's search matched by its long name is left out:
+# the program's rule for an entry with a short name reads the long name
+# over characters, each upper-cased by the invariant rule. (Wine gives every
+# non-ASCII name a short name, so each of these is judged by its long name;
+# on NTFS only names that are no valid 8.3 name have one.)
+if in_code_page MÜÄäüß >/dev/null; then
+  run_case long-names-upper-cased 'MÜ*.DBF ä*.dbf' - \
+    '|MÜLLER.DBF:MUELLER1|müller.dbf:MUELLER2|Müllerstraße.DBF:STRASSE|MULLER.DBF:MULLER|Ärger.DBF:AERGER' \
+    "|$(in_code_page MÜLLER.dbf)|$(in_code_page Müllerstraße.dbf)|$(in_code_page müller.dbf)|$(in_code_page Ärger.dbf)" ''
+fi
 launch=batch
+
+# ---- a double-byte code page: Shift-JIS (932) -----------------------------------------
+# In Shift-JIS the second byte of 表 (95 5C) and of ソ (83 5C) is a
+# backslash's: it never separates, quotes or ends a name, and '?' takes the
+# character whole. The batch files are written in the code page, as a
+# Japanese user's are, so that the quotes reach the program as typed.
+sjis_locale=$work/locale
+if mkdir -p "$sjis_locale" && localedef -i ja_JP -f UTF-8 "$sjis_locale/ja_JP.UTF-8" >/dev/null 2>&1; then
+  export LOCPATH=$sjis_locale LC_ALL=ja_JP.UTF-8
+  sj() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+  # run_sjis_case ID TAIL TABLES BLOCKS ERRORS: run_case with TAIL, BLOCKS
+  # and ERRORS in Shift-JIS (the tables' names stay as Windows names them).
+  run_sjis_case() { run_case "$1" "$(sj "$2")" - "$3" "$(sj "$4")" "$(sj "$5")"; }
+  run_sjis_case sjis-names '表.DBF ソフト.DBF' '|表.DBF:HYO|ソフト.DBF:SOFT' '|表.dbf|ソフト.dbf' ''
+  run_sjis_case sjis-pattern '表*.DBF' '|表.DBF:HYO|表X.DBF:HYOX|ソフト.DBF:SOFT' '|表.dbf|表X.dbf' ''
+  run_sjis_case sjis-quoted '"一覧表" X' '|一覧表.DBF:ICHIRAN|X.DBF:X' '|一覧表.dbf|X.dbf' ''
+  run_sjis_case sjis-question '?.DBF' '|表.DBF:HYO|AB.DBF:AB|A.DBF:A' '|A.dbf|表.dbf' ''
+  # A path of 141 characters, 276 bytes in the code page: Windows counts its
+  # limit in characters (UTF-16 units), not in bytes.
+  kanji=$(printf '表%.0s' {1..45})
+  run_sjis_case sjis-path-units "$kanji\\$kanji\\$kanji" "|$kanji\\$kanji\\$kanji.DBF:WIDE" "|$kanji.dbf" ''
+  # A reply in the code page: the file made and the module's comment lines
+  # name it whole.
+  case_id=sjis-reply
+  cases=$((cases + 1))
+  make_table "$work/sjis-reply/表.DBF" HYO
+  write_batch "$work/sjis-reply/run.bat" "$(sj 'schemakr 表')"
+  (cd "$work/sjis-reply" && { sj 表.PRG; printf '\r\nn'; } | wine cmd /c run.bat >/dev/null 2>"$work/sjis-reply.err")
+  status=$?
+  [ $status = 0 ] || fail "exit status $status"
+  [ ! -s "$work/sjis-reply.err" ] || fail "standard error: $(od -c "$work/sjis-reply.err" | head -5)"
+  module="$work/sjis-reply/表.PRG"
+  [ -f "$module" ] && LC_ALL=C grep -qxF "* Source File $(sj 表.PRG)"$'\r' "$module" &&
+    LC_ALL=C grep -qxF "* End of Program $(sj 表.PRG) *"$'\r' "$module" && [ "$(module_tables "$module")" = "$(sj 表.dbf)" ] ||
+    fail "the module does not name 表.PRG: $(ls "$work/sjis-reply")"
+  unset LOCPATH LC_ALL
+else
+  case_id=sjis
+  fail "no ja_JP locale could be made (localedef, /usr/share/i18n): the Shift-JIS rows cannot run"
+fi
 
 # ---- whole runs -------------------------------------------------------------------
 # `run_batch ID COMMAND INPUT`: COMMAND on a batch line in the directory of
@@ -445,6 +516,43 @@ else
   [ -z "$(cd "$work/examples" && ls -- *.PRG A* 2>/dev/null)" ] || fail "a file was made"
 fi
 
+# UTF-16 without a mark, as `cmd /u` writes it, and big-endian with its
+# mark, are read as UTF-16, keys too; big-endian without a mark is refused
+# in one line. A UTF-8 mark that comes in a write of its own is still a mark.
+reply_forms() {  # ID COMMAND STATUS MODULE ERROR
+  rm -f "$work/examples/"*.PRG
+  run_batch examples "$2" ''
+  case_id=$1
+  [ "$status" = "$3" ] || fail "exit status $status"
+  expect_bytes "standard error" "$5" "$work/examples.err"
+  made=$(cd "$work/examples" && ls -- *.PRG 2>/dev/null | tr '\n' ' ')
+  [ "$made" = "${4:+$4 }" ] || fail "made [$made], not [$4]"
+  [ -z "$4" ] || [ "$(module_tables "$work/examples/$4")" = CUSTOMER.dbf ] || fail "not the module of $4"
+}
+printf 'OUT.PRG\r\nn\r\n' | iconv -f UTF-8 -t UTF-16BE >"$work/examples/be.txt"
+{ printf '\xFE\xFF'; cat "$work/examples/be.txt"; } >"$work/examples/be-marked.txt"
+reply_forms reply-cmd-u 'cmd /u /c "echo OUT.PRG> u.txt& echo n>> u.txt"& schemakr CUSTOMER < u.txt' 0 OUT.PRG ''
+reply_forms reply-be-marked 'schemakr CUSTOMER < be-marked.txt' 0 OUT.PRG ''
+# A mark and nothing behind it is an input that has ended, not a name.
+printf '\xEF\xBB\xBF' >"$work/examples/mark-only.txt"
+reply_forms reply-mark-only 'schemakr CUSTOMER < mark-only.txt' 1 '' ''
+reply_forms reply-be-unmarked 'schemakr CUSTOMER < be.txt' 1 '' \
+  $'Reply not read: UTF-16 big-endian without a byte-order mark; the input ends there.\r\n'
+if [ "$code_page" != 65001 ]; then
+  printf '\xEF\xBB\xBFA\xF0\x90\x90\x80.PRG\r\nn\r\n' >"$work/examples/astral.txt"
+  reply_forms reply-four-byte-character 'schemakr CUSTOMER < astral.txt' 1 '' \
+    "Reply not read: \\uD801\\uDC00 is not in code page $code_page; the input ends there."$'\r\n'
+fi
+case_id=reply-mark-alone
+cases=$((cases + 1))
+rm -f "$work/examples/"*.PRG
+(cd "$work/examples" && { printf '\xEF\xBB\xBF'; sleep 1; printf 'OUT.PRG\r\nn'; } |
+   wine "$windows_program" CUSTOMER >/dev/null 2>"$work/$case_id.err")
+status=$?
+[ $status = 0 ] || fail "exit status $status"
+[ "$(module_tables "$work/examples/OUT.PRG" 2>/dev/null)" = CUSTOMER.dbf ] ||
+  fail "no module OUT.PRG: $(cd "$work/examples" && ls -- *.PRG)"
+
 # The end of the input at the name prompt: status 1.
 run_batch examples 'schemakr CUSTOMER' ''
 [ $status = 1 ] || fail "exit status $status at the end of the input"
@@ -483,17 +591,19 @@ cases=$((cases + 1))
 status=$?
 [ $status = 1 ] || fail "exit status $status"
 expect_bytes "standard output" 'Enter name' "$work/gone.out"
-grep -q '^Unable to write to standard output: ' "$work/gone.err" && [ "$(wc -l <"$work/gone.err")" = 1 ] ||
+# The system's text ends in a full stop, which the line leaves out.
+grep -q $'^Unable to write to standard output: .*[^.]\r$' "$work/gone.err" && [ "$(wc -l <"$work/gone.err")" = 1 ] ||
   fail "standard error: $(cat "$work/gone.err")"
 mv "$work/gone/G.PRG" "$work/gone/G.cut"
 (cd "$work/gone" && printf 'G.PRG\r\nn' | wine cmd /c run.bat >/dev/null 2>&1)
 [ "$(wc -c <"$work/gone/G.PRG")" -gt 3000000 ] && cmp -s "$work/gone/G.PRG" "$work/gone/G.cut" ||
   fail "the module differs from an ordinary run's"
 
-# ---- the module is never read as a table ------------------------------------------
-# The module is known by its volume and file index, not by its name: a table
-# the user chose to overwrite with it, named as typed or found by a pattern,
-# gets one line saying so, and the module is the Linux build's for the same
+# ---- the module and the file it replaces -------------------------------------------
+# The module is written to a new file beside the named one and replaces it
+# only when whole: a table the user chose to overwrite with it, named as
+# typed or found by a pattern, is still the table it was while the run reads
+# it, and keeps its block; the module is the Linux build's for the same
 # answers.
 own_files() {  # ID COMMAND REPLY BLOCKS ERROR
   local id=$1 command=$2 reply=$3 blocks=$4 error=$5
@@ -502,7 +612,7 @@ own_files() {  # ID COMMAND REPLY BLOCKS ERROR
   make_table "$work/$id/ORDERS.DBF" ORDERNO
   run_batch "$id" "$command" "$reply"$'\r\nyn'
   [ $status = 0 ] || fail "exit status $status"
-  expect_bytes "standard error" "$error"$'\r\n' "$work/$id.err"
+  expect_bytes "standard error" "${error:+$error$'\r\n'}" "$work/$id.err"
   [ "$(module_tables "$work/$id/$reply" | tr '\n' '|')" = "$blocks" ] || fail "blocks"
   if [ $have_linux = 1 ]; then
     mkdir -p "$work/$id.linux"
@@ -514,26 +624,79 @@ own_files() {  # ID COMMAND REPLY BLOCKS ERROR
     cmp -s "$work/$id.linux/$reply" "$work/$id/$reply" || fail "module differs from the Linux build's"
   fi
 }
-own_files own-table-overwritten 'schemakr CUSTOMER ORDERS' CUSTOMER.DBF 'ORDERS.dbf|' \
-  'CUSTOMER.dbf is the output file, skipped'
-own_files own-pattern-finds-it 'schemakr *.DBF' ORDERS.DBF 'CUSTOMER.dbf|' 'ORDERS.dbf is the output file, skipped'
+own_files own-table-overwritten 'schemakr CUSTOMER ORDERS' CUSTOMER.DBF 'CUSTOMER.dbf|ORDERS.dbf|' ''
+own_files own-pattern-finds-it 'schemakr *.DBF' ORDERS.DBF 'CUSTOMER.dbf|ORDERS.dbf|' ''
+# The module that replaces an existing one keeps its attributes (ReplaceFileW),
+# here the hidden one, which would have refused a file made anew in its place.
+case_id=attributes-kept
+mkdir -p "$work/$case_id"
+make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+printf 'old text' >"$work/$case_id/OLD.PRG"
+(cd "$work/$case_id" && wine cmd /c attrib +h OLD.PRG </dev/null >/dev/null 2>&1)
+run_batch "$case_id" 'schemakr CUSTOMER' $'OLD.PRG\r\nyn'
+[ $status = 0 ] || fail "exit status $status"
+expect_bytes "standard error" '' "$work/$case_id.err"
+[ "$(module_tables "$work/$case_id/OLD.PRG")" = CUSTOMER.dbf ] || fail "OLD.PRG is not the module"
+attributes=$(cd "$work/$case_id" && wine cmd /c attrib OLD.PRG </dev/null 2>/dev/null | tr -d '\r')
+[[ ${attributes%%OLD.PRG*} == *H* ]] || fail "OLD.PRG lost its hidden attribute: $attributes"
+[ -z "$(cd "$work/$case_id" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work/$case_id")"
+# A read-only module is refused as it always was, although ReplaceFileW
+# could replace it: nothing is made and the file stays as it was. (Windows
+# refuses to open it for writing. Wine run as root opens it, since root may
+# write any Unix file, and its ReplaceFileW refuses instead: one line, the
+# new file removed, status 1.)
+case_id=read-only
+mkdir -p "$work/$case_id"
+make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+printf 'old text' >"$work/$case_id/OLD.PRG"
+(cd "$work/$case_id" && wine cmd /c attrib +r OLD.PRG </dev/null >/dev/null 2>&1)
+run_batch "$case_id" 'schemakr CUSTOMER' $'OLD.PRG\r\nyn'
+[ $status = 1 ] || fail "exit status $status"
+if [ "$(id -u)" = 0 ]; then
+  expect_bytes "standard error" $'Unable to replace output file OLD.PRG: Access denied\r\n' "$work/$case_id.err"
+else
+  expect_bytes "standard output" $'Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? y\r\n\aERROR opening output file OLD.PRG.\r\n' \
+    "$work/$case_id.out"
+fi
+[ "$(cat "$work/$case_id/OLD.PRG")" = "old text" ] || fail "OLD.PRG was changed"
+[ "$(ls -A "$work/$case_id" | tr '\n' ' ')" = "CUSTOMER.DBF OLD.PRG run.bat " ] || fail "files: $(ls -A "$work/$case_id")"
+# A device is written in place: no new file is made beside it.
+case_id=device
+mkdir -p "$work/$case_id"
+make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+run_batch "$case_id" 'schemakr CUSTOMER' $'NUL\r\nyn'
+[ $status = 0 ] || fail "exit status $status"
+expect_bytes "standard output" $'Enter name of output file: \aFile NUL already EXISTS!  Overwrite? y\r\nDisplay Output to Screen? n\r\n\r\nSCHEMAKR Done!' \
+  "$work/$case_id.out"
+[ "$(ls -A "$work/$case_id" | tr '\n' ' ')" = "CUSTOMER.DBF run.bat " ] || fail "files: $(ls -A "$work/$case_id")"
 # Standard output redirected to the module: cmd holds the file open for
-# writing, so Windows refuses to make the module beside it; nothing is mixed.
+# writing, and nothing of the dialogue reaches the module. (Wine's cmd opens
+# it for others to read only, so the name cannot be opened for writing and
+# the run ends as for any name that cannot; Windows' cmd lets others write,
+# and there ReplaceFileW is refused: "Unable to replace output file", the
+# new file removed, status 1.)
 case_id=own-standard-output
 mkdir -p "$work/$case_id"
 make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
 run_batch "$case_id" 'schemakr CUSTOMER > same.prg' $'same.prg\r\nyn'
 [ $status = 1 ] || fail "exit status $status"
 expect_bytes "standard output" $'Enter name of output file: \aFile same.prg already EXISTS!  Overwrite? y\r\n\aERROR opening output file same.prg.\r\n' "$work/$case_id/same.prg"
+[ -z "$(cd "$work/$case_id" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work/$case_id")"
 
-# A quoted program path with a blank in it: the name ends at its closing
-# quote, and what follows is the tail.
+# The program's path as the C run-time of Windows cuts it: quotes anywhere
+# in it, each one toggling, and the name ends at the first blank or tab
+# outside quotes; what follows is the tail.
 mkdir -p "$work/my tools"
 cp "$windows_program" "$work/my tools/schemakr.exe"
 tools_windows=$(wine winepath -w "$work/my tools" 2>/dev/null | tr -d '\r')
-run_batch examples "\"$tools_windows\\schemakr.exe\" CUSTOMER" $'OUT4.PRG\r\nn'
-[ $status = 0 ] && [ "$(module_tables "$work/examples/OUT4.PRG")" = CUSTOMER.dbf ] || fail "quoted program path"
-expect_bytes "quoted program path, standard error" '' "$work/examples.err"
+printf '@"%%~dp0"schemakr.exe %%*\r\n' >"$work/my tools/tools.bat"
+for form in "\"$tools_windows\\schemakr.exe\"" "\"$tools_windows\"\\schemakr.exe" \
+    "${tools_windows% tools}\" \"tools\\schemakr.exe" "call \"$tools_windows\\tools.bat\""; do
+  rm -f "$work/examples/OUT4.PRG"
+  run_batch examples "$form CUSTOMER" $'OUT4.PRG\r\nn'
+  [ $status = 0 ] && [ "$(module_tables "$work/examples/OUT4.PRG")" = CUSTOMER.dbf ] || fail "program path $form"
+  expect_bytes "program path $form, standard error" '' "$work/examples.err"
+done
 
 echo "wine end to end: $cases cases, $failures failed"
 [ $failures = 0 ] || exit 1

@@ -5,7 +5,7 @@
 # cursor over blanks, so the transcript is compared with blanks and escapes
 # taken out; the files and the exit status are compared exactly.
 #
-# Usage: e2e_wine_console.sh WINDOWS_PROGRAM EXAMPLES_DIR
+# Usage: e2e_wine_console.sh WINDOWS_PROGRAM EXAMPLES_DIR CONSOLE_INPUT_PROGRAM
 # Skipped (status 77) without script(1). With KEEP_WORK set the transcripts
 # stay in TMPDIR for a look.
 set -uo pipefail
@@ -13,6 +13,7 @@ command -v script >/dev/null || { echo "script(1) is missing"; exit 77; }
 
 program=$1
 examples=$2
+console_input=$3
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winedbg.exe=d}
 : "${WINEPREFIX:?run by CTest, which sets up the Wine session}"
@@ -82,6 +83,74 @@ else
   grep -q "^\\* Source File $name_bytes"$'\r$' "$work/MÜLLER.PRG" 2>/dev/null ||
     fail "the module does not name MÜLLER.PRG in code page $console_page"
 fi
+
+# The reply is read as characters: one that the console's code page lacks
+# refuses the reply in one line, never turned into its best fit (ŁÓDŹ into
+# LODZ), and the name is asked for again.
+step=refused-name
+rm -f "$work/"*.PRG
+printf 'old text' >"$work/LODZ.PRG"
+if printf 'Ł' | iconv -f UTF-8 -t "$charset" >/dev/null 2>&1; then
+  echo "note: the console's code page ${console_page:-unknown} holds Ł; the refusal is left out"
+else
+  type_keys 'ŁÓDŹ.PRG\r' 'OUT.PRG\r' 'n'
+  [ $status = 0 ] || fail "exit status $status"
+  [ "$(cat "$work/LODZ.PRG")" = "old text" ] || fail "LODZ.PRG was overwritten"
+  made=$(cd "$work" && ls -- *.PRG 2>/dev/null | tr '\n' ' ')
+  [ "$made" = "LODZ.PRG OUT.PRG " ] || fail "made [$made]"
+  [[ $screen == *"Replynottaken:\\u0141isnotincodepage$console_page"$'\n''Enternameofoutputfile:OUT.PRG'$'\n'* ]] ||
+    fail "no refusal and question again: $screen"
+fi
+
+# On a console in code page 65001 (UTF-8) '?' is one character, not one
+# byte: ?.DBF finds é.DBF, which the system's search matched by its long
+# name (Wine gives é.DBF a short name too).
+step=utf8-question
+rm -f "$work/"*.PRG
+cp "$examples/CUSTOMER.DBF" "$work/é.DBF"
+cp "$examples/CUSTOMER.DBF" "$work/AB.DBF"
+cp "$program" "$work/schemakr.exe"
+{ sleep 2; printf 'OUT.PRG\r'; sleep 0.7; printf 'n'; sleep 1; } |
+  (cd "$work" && timeout 30 script -qfec "wine cmd /c 'chcp 65001 >nul & schemakr.exe ?.DBF'" /dev/null >"$work/$step.raw")
+status=$?
+[ $status = 0 ] || fail "exit status $status"
+[ "$(sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$work/OUT.PRG" 2>/dev/null)" = é.dbf ] ||
+  fail "blocks: $(grep -a Creating "$work/OUT.PRG" 2>/dev/null)"
+rm -f "$work/é.DBF" "$work/AB.DBF"
+
+# Ctrl-C at the screen question after a confirmed overwrite: the new file
+# goes, the old module stays as it was, and the status is Windows' for
+# Ctrl-C (0xC000013A, whose low byte Wine hands on), never 0.
+step=control-c
+rm -f "$work/"*.PRG
+printf 'old text' >"$work/OUT.PRG"
+type_keys 'OUT.PRG\r' 'y' '\003'
+[ $status = $((0xC000013A & 0xFF)) ] || fail "exit status $status"
+[ "$(cat "$work/OUT.PRG")" = "old text" ] || fail "OUT.PRG was changed"
+[ -z "$(cd "$work" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work")"
+[[ $screen == *'DisplayOutputtoScreen?'*'SCHEMAKRstopped:OUT.PRGisunchanged'* ]] || fail "screen: $screen"
+
+# Ctrl-C at the name prompt, before any file is made: the same status.
+step=control-c-at-name
+rm -f "$work/"*.PRG
+type_keys 'OU\003'
+[ $status = $((0xC000013A & 0xFF)) ] || fail "exit status $status"
+[ -z "$(cd "$work" && ls -A | grep -e schemakr- -e '\.PRG$')" ] || fail "a file was made: $(ls -A "$work")"
+
+# Ctrl-Z then Enter at the name prompt ends the input, as on DOS. (Wine's
+# console takes Ctrl-Z from the terminal for its line editor; the key is put
+# into the console's input before the program starts.)
+step=control-z
+rm -f "$work/"*.PRG
+cp "$console_input" "$work/console_input.exe"
+cp "$program" "$work/schemakr.exe"
+sleep 3 | (cd "$work" && timeout 30 script -qfec "wine cmd /c 'console_input.exe 1a d & schemakr.exe CUSTOMER'" /dev/null \
+   >"$work/$step.raw")
+status=$?
+screen=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][0-9A-B]//g' "$work/$step.raw" | tr -d '\r ')
+[ $status = 1 ] || fail "exit status $status"
+[[ $screen == *'Nooutputfilenamegiven:theinputhasended.'* ]] || fail "screen: $screen"
+[ -z "$(cd "$work" && ls -- *.PRG 2>/dev/null)" ] || fail "a module was made"
 
 echo "wine console: $failures failed"
 [ $failures = 0 ]

@@ -21,9 +21,13 @@ add_test(NAME WineEndToEnd.CommandLinesAndWildcards
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh $<TARGET_FILE:schemakr> ${SCHEMAKR_LINUX_PROGRAM}
                  ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(WineEndToEnd.CommandLinesAndWildcards PROPERTIES
-                     FIXTURES_REQUIRED "wine;linux_reference" SKIP_RETURN_CODE 77 TIMEOUT 120)
+                     FIXTURES_REQUIRED "wine;linux_reference" SKIP_RETURN_CODE 77 TIMEOUT 300)
 
-# The same program on a console (Wine on a pseudo-terminal): single keys.
+# The same program on a console (Wine on a pseudo-terminal): single keys,
+# and keys that the terminal cannot type put into the console's input.
+add_executable(console_input support/console_input.cc)
+target_link_options(console_input PRIVATE -municode)
 add_test(NAME WineEndToEnd.ConsoleKeys
-         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine_console.sh $<TARGET_FILE:schemakr> ${PROJECT_SOURCE_DIR}/examples)
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine_console.sh $<TARGET_FILE:schemakr> ${PROJECT_SOURCE_DIR}/examples
+                 $<TARGET_FILE:console_input>)
 set_tests_properties(WineEndToEnd.ConsoleKeys PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 90)
