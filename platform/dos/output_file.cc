@@ -372,8 +372,12 @@ void discard_module_file(ModuleFile& file) {
   file.fd = -1;
   if (!file.new_path.empty()) {
     pending = false;
-    dos::delete_file(file.new_path.c_str());
-    file.new_path.clear();
+    // A new file that cannot be removed keeps its name, so that it is told.
+    const int error = call_error(dos::delete_file(file.new_path.c_str()));
+    if (error != 0 && error != file_not_found)
+      file.remove_error = error;
+    else
+      file.new_path.clear();
   }
   dos::restore_break_handlers();
 }
