@@ -1,7 +1,5 @@
 #include "platform/process.h"
 
-#include <exception>
-#include <new>
 
 #include <cerrno>
 #include <climits>
@@ -10,7 +8,6 @@
 #include <unistd.h>
 
 #include "platform/name_bytes.h"
-#include "platform/output_file.h"
 #include "platform/posix/io.h"
 
 std::string running_program_path(const char* fallback) {
@@ -41,35 +38,6 @@ const std::size_t memory_for_the_run = 0;
 const InformationRequests information_requests = {.version = true, .slash_question = false};
 
 void end_process(int status) { ::_exit(status); }
-
-namespace {
-
-// The last stop for an allocation that failed where no code could take it:
-// the run ends as a short memory does, in one line and with status 255.
-// Nothing else can end up here but a fault of the program, which ends so
-// too, named for what it is. With no exception at all, memory was too short
-// even to make one.
-[[noreturn]] void end_for_lack_of_memory() {
-  std::string_view reason = "Not enough memory";
-  if (const std::exception_ptr failure = std::current_exception()) {
-    reason = "Program fault";
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-      reason = "Not enough memory";
-    } catch (...) {
-    }
-  }
-  if (!abandon_module_file(reason)) {
-    write_error_handle(reason);
-    write_error_handle("\n");
-  }
-  end_process(255);
-}
-
-}  // namespace
-
-void end_run_when_memory_fails() { std::set_terminate(end_for_lack_of_memory); }
 
 // Names are bytes, and UTF-8 where they are text: no byte behind the first
 // of a character is below 80h.
