@@ -3,6 +3,9 @@
 // value it was made from.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,11 @@
 #include "tests/support/clipper_eval.h"
 
 namespace {
+
+// Where each input's block is written: a file of the system's folder for
+// temporary files, the same for every input of one run.
+const std::string module_name =
+    (std::filesystem::temp_directory_path() / "schemakr-fuzz-writer-block.prg").string();
 
 // The value of the expression that `line` holds between `before` and `after`,
 // read as the compiler reads it there: behind WITH and SAY (`place`) as the
@@ -42,14 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name(reinterpret_cast<const char*>(data) + 2, name_length);
   const std::string table(reinterpret_cast<const char*>(data) + 2 + name_length, size - 2 - name_length);
 
+  // The block goes to a module file of its own, as in a run: a long name
+  // of control bytes makes a block larger than the module's first buffer,
+  // so part of it is written before the file is closed.
   OutputChannel channel;
   std::string notice;
-  FUZZ_CHECK(create_module_file("/dev/null", channel.module_file, notice));
+  FUZZ_CHECK(create_module_file(module_name, channel.module_file, notice));
   std::string shown;
   channel.echo = true;
   channel.screen = [&](std::string_view group) { shown += group; };
   write_table_block(channel, table, TableStructure{{FieldDescriptor{name, type, 7, 255}}});
-  const std::string text(module_pending_text(channel.module_file));
+  FUZZ_CHECK(close_module_file(channel.module_file));
+  std::ifstream written(module_name, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
 
   std::vector<std::string_view> lines;
   std::string_view rest = text;
@@ -77,6 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected_screen;
   for (std::string_view line : lines) expected_screen.append(line).append("\n");
   FUZZ_CHECK(shown == expected_screen);
-  close_module_file(channel.module_file);
   return 0;
 }
