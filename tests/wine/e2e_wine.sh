@@ -419,7 +419,7 @@ for tail in ' --help' ' "--help"' ' /?' ' "/?"' ' --version' ' "--version"'; do
   if [[ $tail == *--version* ]]; then
     expect_bytes "$tail" $'schemakr 1.0.0\r\n' "$work/$case_id.out"
   elif [ $have_linux = 1 ]; then
-    cmp -s <("$linux_program" --help | sed 's/$/\r/') "$work/$case_id.out" || fail "$tail: not the usage screen"
+    cmp -s <(windows_usage | sed 's/$/\r/') "$work/$case_id.out" || fail "$tail: not the usage screen"
   fi
 done
 
