@@ -27,28 +27,51 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Types each argument after a pause, on the console of `schemakr CUSTOMER`;
-# sets `status` and `screen` (what the console showed, without escapes,
-# carriage returns and blanks).
-type_keys() {
-  local keys=("$@")
+# What the console showed in a transcript, without escapes, carriage
+# returns and blanks.
+screen_of() {
+  sed 's/\x1b\][^\x07]*\x07//g; s/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][0-9A-B]//g' "$1" | tr -d '\r '
+}
+
+# Runs COMMAND on a console in the work folder, then takes the arguments
+# after it in pairs, TEXT and KEY: once what the console shows ends with TEXT
+# (waited for up to 30 s) it types KEY. Typing only when the program has
+# asked keeps the test apart from how long Wine takes to start: a key typed
+# before Wine's console has the terminal is the terminal's own, and Ctrl-C
+# then stops Wine itself. Sets `status` and `screen`.
+console_run() {
+  local command=$1 raw="$work/$step.raw"
+  shift
+  : >"$raw"
   {
-    sleep 1.5
-    for key in "${keys[@]}"; do
+    while [ $# -ge 2 ]; do
+      local text=$1 key=$2 tries=0
+      shift 2
+      while [[ $(screen_of "$raw") != *"$text" ]] && [ $tries -lt 300 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+      done
+      sleep 0.3
       printf '%b' "$key"
-      sleep 0.7
     done
     sleep 1
-  } | (cd "$work" && timeout 30 script -qfec "wine '$program' CUSTOMER" /dev/null >"$work/$step.raw")
+  } | (cd "$work" && timeout 90 script -qfec "$command" /dev/null >"$raw")
   status=$?
-  screen=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][0-9A-B]//g' "$work/$step.raw" | tr -d '\r ')
+  screen=$(screen_of "$raw")
 }
+
+# The same on the console of `schemakr CUSTOMER`.
+type_keys() {
+  console_run "wine '$program' CUSTOMER" "$@"
+}
+
+prompt=Enternameofoutputfile:
 
 # An arrow key at the overwrite question is one key meaning no, and nothing
 # of it reaches the next reply; y at the screen question shows the module.
 step=arrow-means-no
 printf 'old text' >"$work/OUT.PRG"
-type_keys 'OUT.PRG\r' '\033[A' 'NEW.PRG\r' 'y'
+type_keys $prompt 'OUT.PRG\r' Overwrite? '\033[A' $prompt 'NEW.PRG\r' Screen? 'y'
 [ $status = 0 ] || fail "exit status $status"
 [ "$(cat "$work/OUT.PRG")" = "old text" ] || fail "OUT.PRG was overwritten"
 grep -q '^  @24,5 SAY "Creating CUSTOMER.dbf"'$'\r''$' "$work/NEW.PRG" || fail "no block in NEW.PRG"
@@ -60,7 +83,7 @@ grep -q '^  @24,5 SAY "Creating CUSTOMER.dbf"'$'\r''$' "$work/NEW.PRG" || fail "
 # A printable key at the overwrite question shows as typed; a function key at
 # the screen question means no, and only "n" shows.
 step=keys-shown
-type_keys 'OUT.PRG\r' 'y' '\033OP'
+type_keys $prompt 'OUT.PRG\r' Overwrite? 'y' Screen? '\033OP'
 [ $status = 0 ] || fail "exit status $status"
 grep -q '^  @24,5 SAY "Creating CUSTOMER.dbf"'$'\r''$' "$work/OUT.PRG" || fail "OUT.PRG was not written"
 [[ $screen == *'Overwrite?y'$'\n''DisplayOutputtoScreen?n'$'\n\n''SCHEMAKRDone!' ]] || fail "screen: $screen"
@@ -76,7 +99,7 @@ if ! name_bytes=$(printf 'MÜLLER.PRG' | iconv -f UTF-8 -t "$charset" 2>/dev/nul
   echo "note: the console's code page ${console_page:-unknown} has no Ü; left out"
 else
   rm -f "$work/"*.PRG
-  type_keys 'MÜLLER.PRG\r' 'n'
+  type_keys $prompt 'MÜLLER.PRG\r' Screen? 'n'
   [ $status = 0 ] || fail "exit status $status"
   made=$(cd "$work" && ls -- *.PRG 2>/dev/null | tr '\n' ' ')
   [ "$made" = "MÜLLER.PRG " ] || fail "made [$made]"
@@ -93,7 +116,7 @@ printf 'old text' >"$work/LODZ.PRG"
 if printf 'Ł' | iconv -f UTF-8 -t "$charset" >/dev/null 2>&1; then
   echo "note: the console's code page ${console_page:-unknown} holds Ł; the refusal is left out"
 else
-  type_keys 'ŁÓDŹ.PRG\r' 'OUT.PRG\r' 'n'
+  type_keys $prompt 'ŁÓDŹ.PRG\r' $prompt 'OUT.PRG\r' Screen? 'n'
   [ $status = 0 ] || fail "exit status $status"
   [ "$(cat "$work/LODZ.PRG")" = "old text" ] || fail "LODZ.PRG was overwritten"
   made=$(cd "$work" && ls -- *.PRG 2>/dev/null | tr '\n' ' ')
@@ -110,9 +133,7 @@ rm -f "$work/"*.PRG
 cp "$examples/CUSTOMER.DBF" "$work/é.DBF"
 cp "$examples/CUSTOMER.DBF" "$work/AB.DBF"
 cp "$program" "$work/schemakr.exe"
-{ sleep 2; printf 'OUT.PRG\r'; sleep 0.7; printf 'n'; sleep 1; } |
-  (cd "$work" && timeout 30 script -qfec "wine cmd /c 'chcp 65001 >nul & schemakr.exe ?.DBF'" /dev/null >"$work/$step.raw")
-status=$?
+console_run "wine cmd /c 'chcp 65001 >nul & schemakr.exe ?.DBF'" $prompt 'OUT.PRG\r' Screen? 'n'
 [ $status = 0 ] || fail "exit status $status"
 [ "$(sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$work/OUT.PRG" 2>/dev/null)" = é.dbf ] ||
   fail "blocks: $(grep -a Creating "$work/OUT.PRG" 2>/dev/null)"
@@ -124,7 +145,7 @@ rm -f "$work/é.DBF" "$work/AB.DBF"
 step=control-c
 rm -f "$work/"*.PRG
 printf 'old text' >"$work/OUT.PRG"
-type_keys 'OUT.PRG\r' 'y' '\003'
+type_keys $prompt 'OUT.PRG\r' Overwrite? 'y' Screen? '\003'
 [ $status = $((0xC000013A & 0xFF)) ] || fail "exit status $status"
 [ "$(cat "$work/OUT.PRG")" = "old text" ] || fail "OUT.PRG was changed"
 [ -z "$(cd "$work" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work")"
@@ -133,7 +154,7 @@ type_keys 'OUT.PRG\r' 'y' '\003'
 # Ctrl-C at the name prompt, before any file is made: the same status.
 step=control-c-at-name
 rm -f "$work/"*.PRG
-type_keys 'OU\003'
+type_keys $prompt 'OU' ${prompt}OU '\003'
 [ $status = $((0xC000013A & 0xFF)) ] || fail "exit status $status"
 [ -z "$(cd "$work" && ls -A | grep -e schemakr- -e '\.PRG$')" ] || fail "a file was made: $(ls -A "$work")"
 
@@ -147,7 +168,7 @@ cp "$program" "$work/schemakr.exe"
 sleep 3 | (cd "$work" && timeout 30 script -qfec "wine cmd /c 'console_input.exe 1a d & schemakr.exe CUSTOMER'" /dev/null \
    >"$work/$step.raw")
 status=$?
-screen=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][0-9A-B]//g' "$work/$step.raw" | tr -d '\r ')
+screen=$(screen_of "$work/$step.raw")
 [ $status = 1 ] || fail "exit status $status"
 [[ $screen == *'Nooutputfilenamegiven:theinputhasended.'* ]] || fail "screen: $screen"
 [ -z "$(cd "$work" && ls -- *.PRG 2>/dev/null)" ] || fail "a module was made"

@@ -30,4 +30,4 @@ target_link_options(console_input PRIVATE -municode)
 add_test(NAME WineEndToEnd.ConsoleKeys
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine_console.sh $<TARGET_FILE:schemakr> ${PROJECT_SOURCE_DIR}/examples
                  $<TARGET_FILE:console_input>)
-set_tests_properties(WineEndToEnd.ConsoleKeys PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 90)
+set_tests_properties(WineEndToEnd.ConsoleKeys PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 300)
