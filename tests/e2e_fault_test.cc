@@ -259,7 +259,6 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       };
     if (c.at_screen_question)
       options.after_input = [&](pid_t) {
-        ::usleep(300 * 1000);  // time for the new file to be made
         c.at_screen_question();
         before = snapshot();
         std::erase_if(before, [](const auto& entry) { return entry.first.starts_with(".schemakr-"); });
@@ -302,7 +301,6 @@ TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
     const std::string module = c.input.starts_with("same") ? "same.prg" : "OLD.PRG";
     const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input,
                                    {.standard_output_file = module, .after_input = [](pid_t pid) {
-                                      ::usleep(300 * 1000);
                                       ::kill(pid, SIGTERM);
                                     }});
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
@@ -331,7 +329,6 @@ TEST(FaultRun, StreamsAppendedToTheNamedFileLeaveItAsItWas) {
     write_file("OLD.PRG", "old");
     RunOptions options = c.options;
     options.after_input = [](pid_t pid) {
-      ::usleep(300 * 1000);
       ::kill(pid, SIGTERM);
     };
     const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, "OLD.PRG\ny", options);
@@ -413,7 +410,6 @@ TEST(FaultRun, OutputThatCannotBeHad) {
     RunOptions options = c.options;
     if (c.while_asked)
       options.after_input = [&](pid_t) {
-        ::usleep(300 * 1000);
         c.while_asked();
         before = snapshot();
       };
@@ -693,7 +689,6 @@ TEST(FaultRun, TwoRunsOnOneName) {
     const PipedRun first =
         run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.old_module ? "SAME.PRG\ny" : "SAME.PRG\n",
                   {.after_input = [&](pid_t) {
-                     ::usleep(300 * 1000);
                      // Asked to overwrite or not, the second run writes the same module.
                      second = run_piped(program, {"schemakr", "CUSTOMER.DBF", "CUSTOMER.DBF", "CUSTOMER.DBF"},
                                         "SAME.PRG\nyn");

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <stdexcept>
 
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -24,6 +26,36 @@ std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   return argv;
+}
+
+// True while the process is in a read on its descriptor 0 (the system call
+// that /proc/PID/syscall names first, with its first argument).
+bool reading_standard_input(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number, descriptor;
+  return call >> number >> descriptor && number == "0" && descriptor == "0x0";
+}
+
+// True once the process has ended (and waits to be reaped).
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
+}
+
+// Waits (up to 20 s) until the program has taken all that was written to
+// `to_child` and waits in a read for more: it has then acted on the whole
+// input, which a fixed pause could only guess. Seen twice, 20 ms apart, so a
+// read that has just been handed the input does not count.
+void wait_until_waiting_for_input(pid_t pid, int to_child) {
+  int seen = 0;
+  for (int tries = 0; tries < 1000 && seen < 2 && !ended(pid); ++tries) {
+    int unread = 0;
+    seen = ::ioctl(to_child, FIONREAD, &unread) == 0 && unread == 0 && reading_standard_input(pid) ? seen + 1 : 0;
+    ::usleep(20 * 1000);
+  }
 }
 
 }  // namespace
@@ -108,7 +140,10 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
     if (to_child >= 0 && !waiting_for_prompt && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t put = ::write(to_child, input.data() + written, input.size() - written);
       if (put > 0) written += static_cast<std::size_t>(put);
-      if (written == input.size() && options.after_input) options.after_input(pid);
+      if (written == input.size() && options.after_input) {
+        wait_until_waiting_for_input(pid, to_child);
+        options.after_input(pid);
+      }
       if (put <= 0 || written == input.size()) ::close(to_child), to_child = -1;
     }
   }

@@ -52,8 +52,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment = {};
   /// Called once the first prompt has appeared, before any input is sent.
   std::function<void()> at_first_prompt = {};
-  /// Called with the program's process id once all of the input is sent,
-  /// while standard input is still open: the program waits for more there.
+  /// Called with the program's process id once all of the input is sent and
+  /// taken, while standard input is still open and the program waits in a
+  /// read for more.
   std::function<void(pid_t)> after_input = {};
 };
 
