@@ -147,6 +147,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   reader.index = std::move(directories);
   reader.index.output_file = module_identity;
   reader.index.output_new_path = channel.module_file.new_path;
+  const ErrorLine report = tell;  // made once, not for each table
   std::string table_path;
   for (std::size_t slot = first_slot; slot < arguments.size(); ++slot) {
     table_path = arguments[slot];
@@ -156,7 +157,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
       tell("Table path too long, skipped: " + arguments[slot] + "\n");
       continue;
     }
-    if (const TableStructure* structure = read_table_structure(reader, table_path, arguments[slot], tell))
+    if (const TableStructure* structure = read_table_structure(reader, table_path, arguments[slot], report))
       write_table_block(channel, std::string_view(table_path).substr(table_name_at), *structure);
     release_table(reader);
   }

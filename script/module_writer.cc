@@ -131,10 +131,40 @@ class Group {
   // control byte or an `&` goes the long way, as an expression. Needs
   // literal_bound of their joined size.
   void put_literal(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
+    if (sizeof(std::size_t) >= 8 && prefix.empty() && suffix.empty() && value.size() - 4 <= 12 &&
+        put_short_plain_literal(value))
+      return;
     if (plain_value(value))
       put_plain_literal(prefix, value, suffix);
     else
       put_expression(prefix, value, suffix);
+  }
+
+  // A literal of a value of 4 to 16 bytes alone (a field name, mostly),
+  // tested and copied as four words of four bytes that overlap as the size
+  // asks, with no branch on the size: names of every length follow each
+  // other. False, with nothing written, when the value is not plain. Taken
+  // on machines of 64-bit words only, where it is the faster way.
+  bool put_short_plain_literal(std::string_view value) {
+    const std::size_t n = value.size(), step = (n - 4 + 2) / 3;  // at most 4: no byte between words
+    const std::size_t second = step, third = n - 4 - step, last = n - 4;
+    const char* const from = value.data();
+    std::uint32_t a, b, c, d;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + second, 4);
+    std::memcpy(&c, from + third, 4);
+    std::memcpy(&d, from + last, 4);
+    if ((special_bytes(a | static_cast<std::uint64_t>(b) << 32) | special_bytes(c | static_cast<std::uint64_t>(d) << 32)) !=
+        0)
+      return false;
+    *end_++ = '"';
+    std::memcpy(end_, &a, 4);
+    std::memcpy(end_ + second, &b, 4);
+    std::memcpy(end_ + third, &c, 4);
+    std::memcpy(end_ + last, &d, 4);
+    end_ += n;
+    *end_++ = '"';
+    return true;
   }
 
   // The same for a value known to be plain.

@@ -132,12 +132,12 @@ TEST(ModuleWriter, FieldLinesForRiskyValues) {
 }
 
 TEST(ModuleWriter, EveryByteOfANameIsTested) {
-  // Names of every length up to 11 (and table names beyond), with one byte
+  // Names of every length up to 17 (and table names beyond), with one byte
   // that a literal cannot hold, or a plain byte at the edge of the range, at
   // each position: the literal is the one the byte-wise rule gives.
   ScopedTempDir dir;
   for (const char odd : {'"', '&', '\x00', '\x0A', '\x1F', '\x7F', ' ', '~', '\x80', '\xFF', '!', '#', '%', '\''}) {
-    for (std::size_t size = 1; size <= 24; size += size < 12 ? 1 : 12) {
+    for (std::size_t size = 1; size <= 24; size += size < 17 ? 1 : 7) {
       for (std::size_t at = 0; at < size; ++at) {
         std::string name(size, 'N');
         name[at] = odd;
