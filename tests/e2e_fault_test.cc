@@ -776,3 +776,50 @@ TEST(FaultRun, NewFileThatCannotBeRemovedIsTold) {
   ASSERT_EQ(1u, left.size());
   EXPECT_NE(std::string::npos, run.err.find(left.front(), replace.size())) << run.err;
 }
+
+TEST(FaultRun, ModuleBufferThatCannotGrow) {
+  // A module of megabytes, with the heap refusing blocks from a size on. The
+  // write buffer that cannot grow to its larger size serves on as it is: the
+  // module is the same, written in more and smaller pieces. One that cannot
+  // be had at all ends the run before anything is written, the old module
+  // kept.
+  ScopedTempDir dir;
+  std::vector<TestField> wide;  // about 120 KB of module per table
+  for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
+  const std::string wide_table = dbf_table(wide);
+  for (int i = 0; i < 20; ++i) write_file("T" + std::to_string(i) + ".DBF", wide_table);
+  const auto run_refusing = [&](const std::string& from, long& writes) {
+    write_file("V.PRG", "old");
+    const std::string counts = "counts.txt";
+    const PipedRun run =
+        run_piped(program, {"schemakr", "*.DBF"}, "V.PRG\nyn",
+                  preloading(std::string(REFUSED_MEMORY_PATH) + " " + FAILING_CALL_PATH,
+                             {{"SCHEMAKR_TEST_REFUSE_FROM", from}, {"SCHEMAKR_TEST_CALL_COUNTS", counts}}));
+    std::istringstream lines(read_file(counts));
+    std::string kind;
+    writes = 0;
+    for (long count; lines >> kind >> count;)
+      if (kind == "write") writes = count;
+    std::filesystem::remove(counts);
+    return run;
+  };
+  long plain_writes, small_writes, no_writes;
+  const PipedRun plain = run_refusing("", plain_writes);
+  ASSERT_EQ(0, exit_status(plain)) << plain.err;
+  const std::string module = read_file("V.PRG");
+  ASSERT_GT(module.size(), 2u << 20);
+
+  const PipedRun small = run_refusing(std::to_string(1 << 20), small_writes);
+  EXPECT_EQ(0, exit_status(small)) << small.err;
+  EXPECT_EQ("", small.err);
+  EXPECT_TRUE(small.out.ends_with("SCHEMAKR Done!"));
+  EXPECT_EQ(module, read_file("V.PRG"));
+  EXPECT_GE(small_writes, 4 * plain_writes) << plain_writes;
+
+  const PipedRun none = run_refusing(std::to_string(4 << 10), no_writes);
+  EXPECT_EQ(255, exit_status(none));
+  EXPECT_EQ("Not enough memory: V.PRG is unchanged\n", none.err);
+  EXPECT_EQ("old", read_file("V.PRG"));
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".schemakr-")) << entry.path();
+}
