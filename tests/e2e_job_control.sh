@@ -16,6 +16,23 @@ wait_for() {  # TEXT: polls the screen for up to 10 seconds
   echo "timed out waiting for: $1"; screen; exit 1
 }
 keys() { tmux -S "$socket" send-keys -t job "$@"; }
+# Polls for up to 10 seconds until the program runs (not stopped), waits in
+# a read of its standard input, and the terminal is out of canonical mode:
+# only then is a key read as a single key, whatever the machine's speed.
+wait_for_key_question() {
+  local pid tty shell
+  tty=$(tmux -S "$socket" display -p -t job '#{pane_tty}')
+  shell=$(tmux -S "$socket" display -p -t job '#{pane_pid}')
+  for _ in $(seq 100); do
+    pid=$(pgrep -P "$shell" | head -n 1) || true  # the shell's one child: the program
+    if [ -n "$pid" ] && [ "$(cut -d' ' -f1,2 "/proc/$pid/syscall" 2>/dev/null)" = "0 0x0" ] &&
+       ! grep -q '^State:[[:space:]]*T' "/proc/$pid/status" && stty -F "$tty" -a | grep -qw -- -icanon; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "timed out waiting for the key question"; screen; exit 1
+}
 
 tmux -S "$socket" new-session -d -s job -x 100 -y 60 "env PS1='ready> ' bash --norc --noprofile -i"
 wait_for 'ready>'
@@ -23,13 +40,13 @@ keys "cd '$work' && '$program' CUSTOMER" Enter
 wait_for 'Enter name of output file:'
 keys 'OUT.PRG' Enter
 wait_for 'Display Output to Screen?'
-sleep 0.3
+wait_for_key_question
 keys C-z
 wait_for 'Stopped'
 keys "stty -a | tr ' ' '\n' | grep -x -e icanon -e echo | tr '\n' ' '; echo modes" Enter
 wait_for 'icanon echo modes'
 keys 'fg' Enter
-sleep 0.3
+wait_for_key_question
 keys 'n'  # no Enter
 wait_for 'SCHEMAKR Done!'
 screen | grep -qx 'n' || { echo "the key did not show as the answer"; screen; exit 1; }
