@@ -12,7 +12,9 @@ cp "$(dirname "$0")/../examples/CUSTOMER.DBF" "$work/"
 
 screen() { tmux -S "$socket" capture-pane -t job -p; }
 wait_for() {  # TEXT: polls the screen for up to 10 seconds
-  for _ in $(seq 100); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
+  # The screen is taken whole first: a grep -q that stops at its match would
+  # end a writer with more to write by SIGPIPE, a failure under pipefail.
+  for _ in $(seq 100); do grep -qF -- "$1" <<<"$(screen)" && return 0; sleep 0.1; done
   echo "timed out waiting for: $1"; screen; exit 1
 }
 keys() { tmux -S "$socket" send-keys -t job "$@"; }
@@ -49,6 +51,6 @@ keys 'fg' Enter
 wait_for_key_question
 keys 'n'  # no Enter
 wait_for 'SCHEMAKR Done!'
-screen | grep -qx 'n' || { echo "the key did not show as the answer"; screen; exit 1; }
+grep -qx 'n' <<<"$(screen)" || { echo "the key did not show as the answer"; screen; exit 1; }
 [ -s "$work/OUT.PRG" ] || { echo "no module"; exit 1; }
 echo "job control: terminal restored while stopped, single key after fg"

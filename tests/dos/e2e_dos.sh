@@ -396,7 +396,10 @@ input_on_d=1 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
 # deleted and the new one renamed; a system attribute tells the two ways
 # apart (a copy keeps it). Each leaves no other file behind.
 d_files() { mdir -i "$drive/D.IMG" -a -b :: | tr -d '\r' | LC_ALL=C sort | tr '\n' ' '; }
-d_module() { mtype -i ../D.IMG "::$1" | head -c 3 | grep -q '^\* S'; }
+# (The text is taken whole before it is compared: mtype writes a file in
+# pieces of 512 bytes, and under pipefail a reader that stops after three
+# bytes would end mtype by SIGPIPE and fail the case now and then.)
+d_module() { [ "$(mtype -i ../D.IMG "::$1" | head -c 3)" = '* S' ]; }
 d_attributes() { mattrib -i ../D.IMG "::$1" | cut -c1-10 | tr -d ' '; }
 module=- post='d_module REN.PRG && [[ $(d_attributes REN.PRG) != *S* ]] && [ "$(d_files)" = "$d_listing" ]' \
   dos_case replaced-by-rename 'A' '|A.DBF:A' 'D:\\REN.PRG\r\nYn' 0 \
