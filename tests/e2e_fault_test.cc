@@ -108,12 +108,16 @@ RunOptions failing_call(const CallFailure& failure, long at) {
 }
 
 // The calls of each kind that the program makes in a run with `arguments`
-// and `input`; the run itself is given back in `run`.
+// and `input`; the run itself is given back in `run`. `also_preloaded` (a
+// library) and `variables` change the run besides.
 std::map<std::string, long> calls_of_run(const std::vector<std::string>& arguments, const std::string& input,
-                                         PipedRun& run) {
+                                         PipedRun& run, const std::string& also_preloaded = "",
+                                         std::vector<std::pair<std::string, std::string>> variables = {}) {
   const std::string counts_dir = make_temp_directory("schemakr-counts");
   const std::string counts_file = counts_dir + "/counts";
-  run = run_piped(program, arguments, input, preloading(FAILING_CALL_PATH, {{"SCHEMAKR_TEST_CALL_COUNTS", counts_file}}));
+  variables.push_back({"SCHEMAKR_TEST_CALL_COUNTS", counts_file});
+  const std::string libraries = also_preloaded.empty() ? FAILING_CALL_PATH : also_preloaded + " " + FAILING_CALL_PATH;
+  run = run_piped(program, arguments, input, preloading(libraries, std::move(variables)));
   std::map<std::string, long> counts;
   std::istringstream lines(read_file(counts_file));
   std::string kind;
@@ -788,19 +792,12 @@ TEST(FaultRun, ModuleBufferThatCannotGrow) {
   for (int i = 0; i < 1000; ++i) wide.push_back({"FIELD" + std::to_string(i), 'C', 10, 0});
   const std::string wide_table = dbf_table(wide);
   for (int i = 0; i < 20; ++i) write_file("T" + std::to_string(i) + ".DBF", wide_table);
+  // The run with blocks from `from` bytes refused, and its calls of write.
   const auto run_refusing = [&](const std::string& from, long& writes) {
     write_file("V.PRG", "old");
-    const std::string counts = "counts.txt";
-    const PipedRun run =
-        run_piped(program, {"schemakr", "*.DBF"}, "V.PRG\nyn",
-                  preloading(std::string(REFUSED_MEMORY_PATH) + " " + FAILING_CALL_PATH,
-                             {{"SCHEMAKR_TEST_REFUSE_FROM", from}, {"SCHEMAKR_TEST_CALL_COUNTS", counts}}));
-    std::istringstream lines(read_file(counts));
-    std::string kind;
-    writes = 0;
-    for (long count; lines >> kind >> count;)
-      if (kind == "write") writes = count;
-    std::filesystem::remove(counts);
+    PipedRun run;
+    writes = calls_of_run({"schemakr", "*.DBF"}, "V.PRG\nyn", run, REFUSED_MEMORY_PATH,
+                          {{"SCHEMAKR_TEST_REFUSE_FROM", from}})["write"];
     return run;
   };
   long plain_writes, small_writes, no_writes;

@@ -15,11 +15,14 @@ namespace {
 std::size_t refused_from() {
   static const std::size_t from = [] {
     const char* text = std::getenv("SCHEMAKR_TEST_REFUSE_FROM");
-    return text == nullptr || *text == '\0' ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(std::strtoull(text, nullptr, 10));
+    if (text == nullptr || *text == '\0') return static_cast<std::size_t>(-1);
+    return static_cast<std::size_t>(std::strtoull(text, nullptr, 10));
   }();
   return from;
 }
 
+// The library's own function of that (mangled) name; the names are those of
+// a 64-bit size_t, as on the Linux hosts these tests run on.
 template <typename Function>
 Function next(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
