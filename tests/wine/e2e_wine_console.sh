@@ -38,7 +38,10 @@ screen_of() {
 # (waited for up to 30 s) it types KEY. Typing only when the program has
 # asked keeps the test apart from how long Wine takes to start: a key typed
 # before Wine's console has the terminal is the terminal's own, and Ctrl-C
-# then stops Wine itself. Sets `status` and `screen`.
+# then stops Wine itself. script(1) runs COMMAND by $SHELL, or sh when that
+# is unset; the shell is replaced by Wine (exec), for a shell that waited
+# beside it would be ended by the terminal's Ctrl-C itself (status 130),
+# whatever Wine did. Sets `status` and `screen`.
 console_run() {
   local command=$1 raw="$work/$step.raw"
   shift
@@ -55,7 +58,7 @@ console_run() {
       printf '%b' "$key"
     done
     sleep 1
-  } | (cd "$work" && timeout 90 script -qfec "$command" /dev/null >"$raw")
+  } | (cd "$work" && timeout 90 script -qfec "exec $command" /dev/null >"$raw")
   status=$?
   screen=$(screen_of "$raw")
 }
@@ -165,7 +168,7 @@ step=control-z
 rm -f "$work/"*.PRG
 cp "$console_input" "$work/console_input.exe"
 cp "$program" "$work/schemakr.exe"
-sleep 3 | (cd "$work" && timeout 30 script -qfec "wine cmd /c 'console_input.exe 1a d & schemakr.exe CUSTOMER'" /dev/null \
+sleep 3 | (cd "$work" && timeout 30 script -qfec "exec wine cmd /c 'console_input.exe 1a d & schemakr.exe CUSTOMER'" /dev/null \
    >"$work/$step.raw")
 status=$?
 screen=$(screen_of "$work/$step.raw")
