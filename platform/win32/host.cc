@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <conio.h>
 
@@ -76,9 +77,10 @@ bool stdin_is_console() {
 // read in the code page, one character at a time; a mark is dropped. At the
 // first character that has no form there, or that is not valid, the input
 // ends with a line on standard error, and nothing of the line it stands in
-// is taken. The form is told by the first bytes: a mark, or two pairs of an
-// ASCII byte and a zero byte. Any other input is bytes of the code page, in
-// which a zero byte ends the name.
+// is taken. Without a mark the form is told by the reply itself: read as
+// 16-bit units from the start, a line feed unit (0A 00) that comes before
+// any zero unit (00 00) makes it UTF-16; any other input is bytes of the
+// code page, in which a zero byte ends the name.
 enum class InputForm { unknown, bytes, utf8, utf16le, utf16be };
 InputForm input_form = InputForm::unknown;
 std::string marked_pending;  // marked input read and not yet decoded
@@ -168,67 +170,88 @@ bool fill_marked_input() {
   }
 }
 
-// An ASCII byte other than zero.
-bool ascii_byte(unsigned char byte) { return byte != 0 && byte < 0x80; }
+// What the input read so far tells of its form, and how many bytes of mark
+// stand in front.
+struct FormSeen {
+  InputForm form = InputForm::unknown;  // unknown: more bytes may still decide it
+  std::size_t mark = 0;
+  bool big_endian_unmarked = false;
+};
 
-// What the first `size` bytes of `data` tell of the input's form: `unknown`
-// while more bytes could still decide it.
-InputForm form_of(const unsigned char* data, std::size_t size) {
-  static const unsigned char utf8_mark[] = {0xEF, 0xBB, 0xBF}, le_mark[] = {0xFF, 0xFE}, be_mark[] = {0xFE, 0xFF};
-  auto begins_with = [&](const unsigned char* mark, std::size_t length) {
-    return std::equal(data, data + std::min(size, length), mark);
+// The longest look at the input that the form may need: a reply of the
+// longest path in UTF-16, with CR LF. Input that shows no line feed unit by
+// then is read as bytes.
+constexpr std::size_t longest_form_look = (32767 + 2) * 2;
+
+FormSeen form_of(std::string_view data, bool ended) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(data[at]); };
+  const auto begins_with = [&](std::string_view mark) {
+    return data.substr(0, std::min(data.size(), mark.size())) == mark.substr(0, std::min(data.size(), mark.size()));
   };
-  // Each test reads only as far as it has bytes; what has not come yet may
-  // still complete it.
-  if (begins_with(utf8_mark, 3)) return size >= 3 ? InputForm::utf8 : InputForm::unknown;
-  if (begins_with(le_mark, 2)) return size >= 2 ? InputForm::utf16le : InputForm::unknown;
-  if (begins_with(be_mark, 2)) return size >= 2 ? InputForm::utf16be : InputForm::unknown;
-  // Two pairs of an ASCII byte and a zero byte: UTF-16 without its mark; a
-  // zero byte first and ASCII behind it: the same in big-endian order.
-  bool little = true, big = true;
-  for (std::size_t i = 0; i < std::min<std::size_t>(size, 4); ++i) {
-    little = little && (i % 2 == 0 ? ascii_byte(data[i]) : data[i] == 0);
-    big = big && (i % 2 == 0 ? data[i] == 0 : ascii_byte(data[i]));
+  // A mark is told as soon as its bytes have come; what has not come yet
+  // may still complete it.
+  for (const auto& [mark, form] : {std::pair{std::string_view("\xEF\xBB\xBF"), InputForm::utf8},
+                                   std::pair{std::string_view("\xFF\xFE"), InputForm::utf16le},
+                                   std::pair{std::string_view("\xFE\xFF"), InputForm::utf16be}}) {
+    if (data.size() >= mark.size() && data.starts_with(mark)) return {form, mark.size()};
+    if (!data.empty() && !ended && begins_with(mark)) return {};
   }
-  if (size >= 4 && little) return InputForm::utf16le;
-  if (size >= 4 && big) return InputForm::utf16be;
-  return little || big ? InputForm::unknown : InputForm::bytes;
+  // Without a mark, the first line feed or zero unit decides. A line feed
+  // in big-endian order (00 0A) is no character of little-endian text.
+  for (std::size_t at = 0; at + 1 < data.size(); at += 2) {
+    if (byte(at) == 0x0A && byte(at + 1) == 0) return {InputForm::utf16le};
+    if (byte(at) == 0 && byte(at + 1) == 0x0A) return {InputForm::utf16be, 0, true};
+    if (byte(at) == 0 && byte(at + 1) == 0) return {InputForm::bytes};
+  }
+  return ended || data.size() >= longest_form_look ? FormSeen{InputForm::bytes} : FormSeen{};
 }
+
+// Bytes read while the form was told, not yet handed on as code-page bytes.
+std::string form_look;
 
 bool fill_input() {
   if (input_form != InputForm::unknown && input_form != InputForm::bytes) return fill_marked_input();
-  long got = read_standard_input(input.data, sizeof input.data);
-  if (got <= 0) return false;
-  input.begin = 0;
-  input.end = static_cast<std::size_t>(got);
   if (input_form == InputForm::unknown) {
-    // The form is in the first bytes of the input; a pipe may bring them
-    // one at a time.
-    InputForm form;
-    while ((form = form_of(input.data, input.end)) == InputForm::unknown &&
-           (got = read_standard_input(input.data + input.end, sizeof input.data - input.end)) > 0)
-      input.end += static_cast<std::size_t>(got);
-    std::size_t mark = 0;
-    if (form == InputForm::utf8)
-      mark = 3;
-    else if ((form == InputForm::utf16le || form == InputForm::utf16be) && input.data[0] != 0 && input.data[1] != 0)
-      mark = 2;
+    // The form is in the input's first line; a pipe may bring it a few
+    // bytes at a time.
+    FormSeen seen;
+    bool ended = false;
+    while ((seen = form_of(form_look, ended)).form == InputForm::unknown) {
+      unsigned char raw[2048];
+      const long got = read_standard_input(raw, sizeof raw);
+      if (got <= 0)
+        ended = true;
+      else
+        form_look.append(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(got));
+    }
+    input_form = seen.form;
     // UTF-16 without its mark is read as such when little-endian (cmd /u
     // writes it so); big-endian without a mark is no form that Windows
     // writes, and is refused rather than taken for a name cut short.
-    if (form == InputForm::utf16be && mark == 0) {
-      input_form = InputForm::utf16be;
+    if (seen.big_endian_unmarked) {
+      form_look.clear();
       input.begin = input.end = 0;
       refuse_marked_input("UTF-16 big-endian without a byte-order mark");
       return false;
     }
-    if (form == InputForm::utf8 || form == InputForm::utf16le || form == InputForm::utf16be) {
-      input_form = form;
-      marked_pending.assign(reinterpret_cast<const char*>(input.data) + mark, input.end - mark);
+    if (input_form != InputForm::bytes) {
+      marked_pending = form_look.substr(seen.mark);
+      marked_ended = ended;
+      form_look.clear();
       return fill_marked_input();
     }
   }
-  input_form = InputForm::bytes;
+  input.begin = 0;
+  if (!form_look.empty()) {
+    // What the look at the form read comes first.
+    input.end = std::min(form_look.size(), sizeof input.data);
+    std::copy_n(form_look.begin(), input.end, input.data);
+    form_look.erase(0, input.end);
+    return true;
+  }
+  const long got = read_standard_input(input.data, sizeof input.data);
+  if (got <= 0) return false;
+  input.end = static_cast<std::size_t>(got);
   return true;
 }
 

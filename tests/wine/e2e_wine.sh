@@ -538,6 +538,60 @@ printf '\xEF\xBB\xBF' >"$work/examples/mark-only.txt"
 reply_forms reply-mark-only 'schemakr CUSTOMER < mark-only.txt' 1 '' ''
 reply_forms reply-be-unmarked 'schemakr CUSTOMER < be.txt' 1 '' \
   $'Reply not read: UTF-16 big-endian without a byte-order mark; the input ends there.\r\n'
+# Without a mark the reply itself tells UTF-16 (a line feed unit, 0A 00,
+# before any zero unit) from code-page bytes, whatever its first letters
+# are: one character, a letter outside ASCII first or second, characters
+# whose units hold a zero byte (一 is 00 4E) or none (表 is 68 88). A reply
+# without a line feed is bytes, and its name ends at the first zero byte.
+# `unmarked ID TEXT`: TEXT in UTF-16 without a mark names the module TEXT,
+# or, when the code page lacks one of its characters, ends the input there.
+unmarked() {
+  case_id=$1
+  printf '%s\r\nn\r\n' "$2" | iconv -f UTF-8 -t UTF-16LE >"$work/examples/$1.txt"
+  local missing='' unit
+  for unit in $(printf '%s' "$2" | iconv -f UTF-8 -t UTF-16BE | od -An -v -tx1 | tr -d ' \n' | fold -w4); do
+    printf "\\x${unit:0:2}\\x${unit:2:2}" | iconv -f UTF-16BE -t "$charset" >/dev/null 2>&1 ||
+      { missing="\\u${unit^^}"; break; }
+  done
+  rm -f "$work/examples/"*.PRG "$work/examples/$2"
+  run_batch examples "schemakr CUSTOMER < $1.txt" ''
+  case_id=$1
+  if [ -z "$missing" ]; then
+    [ $status = 0 ] || fail "exit status $status"
+    expect_bytes "standard error" '' "$work/examples.err"
+    [ "$(module_tables "$work/examples/$2" 2>/dev/null)" = CUSTOMER.dbf ] || fail "no module $2: $(ls "$work/examples")"
+  else
+    [ $status = 1 ] || fail "exit status $status"
+    expect_bytes "standard error" "Reply not read: $missing is not in code page $code_page; the input ends there."$'\r\n' \
+      "$work/examples.err"
+    [ -z "$(cd "$work/examples" && ls -- *.PRG 2>/dev/null)" ] || fail "a module was made"
+  fi
+}
+unmarked unmarked-first-letter Ärger.PRG
+unmarked unmarked-second-letter MÜLLER.PRG
+unmarked unmarked-one-character €
+unmarked unmarked-zero-in-unit 一.PRG
+unmarked unmarked-no-zero-byte 表.PRG
+# A reply without a line feed, and one of bytes with a zero byte: bytes.
+rm -f "$work/examples/€"
+printf 'AB.PRG' | iconv -f UTF-8 -t UTF-16LE >"$work/examples/no-line-feed.txt"
+printf 'A\0B.PRG\n' >"$work/examples/zero-byte.txt"
+for bytes_reply in no-line-feed zero-byte; do
+  rm -f "$work/examples/A"
+  run_batch examples "schemakr CUSTOMER < $bytes_reply.txt" ''
+  case_id=reply-$bytes_reply
+  [ $status = 0 ] || fail "exit status $status"
+  [ "$(module_tables "$work/examples/A" 2>/dev/null)" = CUSTOMER.dbf ] || fail "no module A: $(ls "$work/examples")"
+done
+# What `cmd /u` writes, typed as a Windows user types it.
+if in_code_page Ä >/dev/null; then
+  rm -f "$work/examples/"*.PRG
+  (cd "$work/examples" && wine cmd /u /c "echo Ärger.PRG> u16.txt" </dev/null >/dev/null 2>&1)
+  typed_run reply-cmd-u-first-letter 'schemakr CUSTOMER < u16.txt'
+  [ $status = 0 ] || fail "exit status $status"
+  made=$(cd "$work/examples" && ls -- *.PRG 2>/dev/null | tr '\n' ' ')
+  [ "$made" = "Ärger.PRG " ] || fail "made [$made], not Ärger.PRG"
+fi
 if [ "$code_page" != 65001 ]; then
   printf '\xEF\xBB\xBFA\xF0\x90\x90\x80.PRG\r\nn\r\n' >"$work/examples/astral.txt"
   reply_forms reply-four-byte-character 'schemakr CUSTOMER < astral.txt' 1 '' \
