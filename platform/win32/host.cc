@@ -9,6 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/manual.h"
+#include "platform/win32/console_read.h"
 #include "platform/win32/io.h"
 #include "platform/win32/module_stop.h"
 #include "platform/win32/names.h"
@@ -67,6 +68,7 @@ InputBuffer input;
 int in_is_console = -1;
 
 bool stdin_is_console() {
+  if (win32_console::line_read != nullptr) return true;
   if (in_is_console < 0) in_is_console = is_console(::GetStdHandle(STD_INPUT_HANDLE)) ? 1 : 0;
   return in_is_console == 1;
 }
@@ -277,13 +279,29 @@ std::wstring_view first_character(std::wstring_view text) {
   return text.substr(0, pair ? 2 : 1);
 }
 
+BOOL system_line_read(wchar_t* chunk, DWORD size, DWORD* got) {
+  return ::ReadConsoleW(::GetStdHandle(STD_INPUT_HANDLE), chunk, size, got, nullptr);
+}
+
+// The status Windows gives a console program that Ctrl-C, Ctrl-Break or the
+// console's close has ended (STATUS_CONTROL_C_EXIT).
+constexpr UINT control_c_exit = 0xC000013A;
+
+// Ctrl-C while the line is read gives no characters and
+// ERROR_OPERATION_ABORTED: the run ends there as the control event ends it,
+// at once rather than by the handler's thread, which would race the end of
+// the input. Only a read that gives nothing else (Ctrl-Z, a closed console)
+// ends the input.
 std::optional<ReplyLine> read_console_line(std::size_t max_length) {
-  const HANDLE console = ::GetStdHandle(STD_INPUT_HANDLE);
+  const win32_console::LineRead read = win32_console::line_read ? win32_console::line_read : system_line_read;
   std::wstring line;
   wchar_t chunk[1024];
   for (;;) {
     DWORD got = 0;
-    if (!::ReadConsoleW(console, chunk, sizeof chunk / sizeof chunk[0], &got, nullptr) || got == 0) break;
+    ::SetLastError(ERROR_SUCCESS);
+    const BOOL read_ok = read(chunk, sizeof chunk / sizeof chunk[0], &got);
+    if (got == 0 && ::GetLastError() == ERROR_OPERATION_ABORTED) end_run_by_control_event(control_c_exit);
+    if (!read_ok || got == 0) break;
     line.append(chunk, got);
     if (line.back() == L'\n') break;
   }
@@ -334,10 +352,6 @@ std::optional<ReplyLine> read_line(std::size_t max_length) {
 }
 
 // ---- single keys on the console ---------------------------------------------------
-
-// The status Windows gives a console program that Ctrl-C, Ctrl-Break or the
-// console's close has ended (STATUS_CONTROL_C_EXIT).
-constexpr UINT control_c_exit = 0xC000013A;
 
 // Ctrl-C, Ctrl-Break and the console's close end the run as they would
 // without a handler, but with the module's new file removed and the status
@@ -404,6 +418,8 @@ std::size_t path_over_limit(std::string_view path) {
 }
 
 }  // namespace
+
+win32_console::LineRead win32_console::line_read = nullptr;
 
 // The README that the zip holds beside the program.
 const std::string_view manual_note =
