@@ -81,7 +81,7 @@ bool find_next_file(DirectorySearch& search, std::string& name) {
     const std::string_view found = names.c_str() + open->next;
     open->next += found.size() + 1;
     if (found.front() == '.') continue;  // hidden
-    if (!wildcard_match(search.name_pattern, found)) continue;
+    if (!wildcard_match(std::string_view(search.name_pattern), found, WildcardRule::dos)) continue;
     name.assign(found);
     return true;
   }

@@ -1,14 +1,15 @@
 // The directory search of Windows: FindFirstFileW and FindNextFileW with the
 // whole argument as the pattern. The system matches a pattern against both
 // the long name and the 8.3 short name of an entry, so `*.dbf` would also
-// find data.dbf_old (short name DATA~1.DBF). An entry is left out only when
-// its short name alone can have matched: one with a short name is kept when
-// its long name, the one given back, matches by the program's own rule, read
-// over characters as the system reads names (each one upper-cased by the
-// invariant rule, '?' one character). Hidden and system entries are left
-// out, as DOS's search left them out, and so is an entry whose name has no
-// form in the program's code page, with a line on standard error: it is
-// never handed on as another name.
+// find data.dbf_old (short name DATA~1.DBF), and some volumes keep no short
+// names at all. So every entry the search returns is matched again, by its
+// long name (the one given back), with the program's matcher by the rule
+// the system documents for its search, read over characters as the system
+// reads names (each one upper-cased by the invariant rule): the same entries
+// on every volume. The check only leaves entries out. Hidden and system
+// entries are left out, as DOS's search left them out, and so is an entry
+// whose name has no form in the program's code page, with a line on
+// standard error: it is never handed on as another name.
 #include "platform/directory_search.h"
 
 #include <string>
@@ -16,7 +17,9 @@
 
 #include <windows.h>
 
+#include "platform/wildcard_match.h"
 #include "platform/win32/names.h"
+#include "platform/win32/search_calls.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ WindowsSearch* open_search(DirectorySearch& search) { return static_cast<Windows
 
 void close_search(DirectorySearch& search) {
   if (WindowsSearch* open = open_search(search)) {
-    ::FindClose(open->find);
+    win32_search::calls.close(open->find);
     delete open;
   }
   search.handle = nullptr;
@@ -55,34 +58,10 @@ std::u32string invariant_upper_case(std::wstring_view text) {
   return points;
 }
 
-// The usual two-pointer match over code points: on a mismatch the last '*'
-// takes one more character.
-bool match_points(std::u32string_view pattern, std::u32string_view name) {
-  std::size_t p = 0, n = 0, star = std::u32string_view::npos, star_n = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == U'*') {
-      star = p++;
-      star_n = n;
-    } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
-      ++p, ++n;
-    } else if (star != std::u32string_view::npos) {
-      p = star + 1;
-      n = ++star_n;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == U'*') ++p;
-  return p == pattern.size();
-}
-
-// The program's rule for a long name: '*' any run of characters, '?' one,
-// and, as on DOS, an extension of ".*" also a name without a dot.
+// The long name against the pattern, by the system's rule for its search.
 bool long_name_matches(std::wstring_view pattern, std::wstring_view name) {
-  const std::u32string p = invariant_upper_case(pattern), n = invariant_upper_case(name);
-  if (match_points(p, n)) return true;
-  return p.ends_with(U".*") && n.find(U'.') == std::u32string::npos &&
-         match_points(std::u32string_view(p).substr(0, p.size() - 2), n);
+  return wildcard_match(std::u32string_view(invariant_upper_case(pattern)), std::u32string_view(invariant_upper_case(name)),
+                        WildcardRule::windows);
 }
 
 // A search that ends with anything but "no more files" has left the rest of
@@ -100,9 +79,7 @@ bool shown_entry(const WIN32_FIND_DATAW& found) {
 bool take_entry(const DirectorySearch& search, const WindowsSearch& open, std::string& name) {
   const WIN32_FIND_DATAW& found = open.found;
   if (!shown_entry(found)) return false;
-  // Without a short name of its own the entry was matched by its long name,
-  // by the system's rule (which also lets `*.` find a name without a dot).
-  if (found.cAlternateFileName[0] != L'\0' && !long_name_matches(open.name_pattern, found.cFileName)) return false;
+  if (!long_name_matches(open.name_pattern, found.cFileName)) return false;
   if (!win32_names::to_bytes(found.cFileName, name)) {
     if (!search.counting) win32_names::report_unwritable_name(found.cFileName);
     return false;
@@ -116,7 +93,7 @@ bool take_next_entry(DirectorySearch& search, std::string& name) {
   WindowsSearch* open = open_search(search);
   for (;;) {
     if (take_entry(search, *open, name)) return true;
-    if (!::FindNextFileW(open->find, &open->found)) {
+    if (!win32_search::calls.next(open->find, &open->found)) {
       note_failure(search);
       close_search(search);
       name.clear();
@@ -126,6 +103,11 @@ bool take_next_entry(DirectorySearch& search, std::string& name) {
 }
 
 }  // namespace
+
+win32_search::Calls win32_search::calls = {
+    [](const wchar_t* pattern, WIN32_FIND_DATAW* found) { return ::FindFirstFileW(pattern, found); },
+    [](HANDLE search, WIN32_FIND_DATAW* found) { return ::FindNextFileW(search, found); },
+    [](HANDLE search) { return ::FindClose(search); }};
 
 DirectorySearch::~DirectorySearch() { close_search(*this); }
 
@@ -139,7 +121,7 @@ bool find_first_file(const std::string& directory, const std::string& name_patte
     return false;
   WindowsSearch* open = new WindowsSearch;
   open->name_pattern = std::move(long_pattern);
-  open->find = ::FindFirstFileW(pattern.c_str(), &open->found);
+  open->find = win32_search::calls.first(pattern.c_str(), &open->found);
   if (open->find == INVALID_HANDLE_VALUE) {
     // No match, or no such directory, is no failure of the search.
     const DWORD error = ::GetLastError();
@@ -157,7 +139,7 @@ bool find_first_file(const std::string& directory, const std::string& name_patte
 bool find_next_file(DirectorySearch& search, std::string& name) {
   WindowsSearch* open = open_search(search);
   if (open == nullptr) return false;
-  if (!::FindNextFileW(open->find, &open->found)) {
+  if (!win32_search::calls.next(open->find, &open->found)) {
     note_failure(search);
     close_search(search);
     return false;

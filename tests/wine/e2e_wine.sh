@@ -237,10 +237,14 @@ if [[ $below_drive != *.* ]]; then
 fi
 run_case hidden-left-out '*.DBF H' '|A.DBF|H' '|A.DBF:A|@hidden:H.DBF:H' '|A.dbf|H.dbf' ''
 run_case system-left-out '*.DBF SYS' '|A.DBF|SYS' '|A.DBF:A|@system:SYS.DBF:SYS' '|A.dbf|SYS.dbf' ''
-# `*.` finds a name without a dot by the system's rule; NOTES has no short
-# name, so no rule of the program's own decides for it. (Wine's `*.` finds
-# names with a dot too, which Windows' does not; no such name is there.)
+# `*.` finds the names without a dot, by the system's rule, which the
+# program applies again to every entry the search returns, by its long
+# name, whether the volume gave it a short name or not. (Wine's `*.` returns
+# the names with a dot too, and gives abcdefghijkl a short name; Windows'
+# returns only those without, on any volume.)
 run_case star-dot 'SUB\*.' '|SUB\NOTES' '|SUB\NOTES:NOTES' '' '|Unable to open SUB\NOTES.dbf'
+run_case star-dot-long-names '*.' - '|ABC:X|abcdefghijkl:Y|A.DBF:A|ABC.DBF:ABC|abcdefghijkl.dbf:LONG' \
+  '|ABC.dbf|abcdefghijkl.dbf' ''
 
 # The entries that the system finds only through their 8.3 short names
 # (DATA~1.DBF, AB~1.DBF) do not match.
