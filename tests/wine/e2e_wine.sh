@@ -226,6 +226,9 @@ run_case slash-prefix './Sub/*.dbf' - "$sub" '|A.dbf|B.dbf' \
 run_case all-names-in-subdirectory 'SUB\*.*' '|SUB\A.DBF|SUB\B.DBF|SUB\DIR.DBF|SUB\NOTES' "$sub" '|A.dbf|B.dbf' \
   '|Unable to open SUB\DIR.dbf|Unable to open SUB\NOTES.dbf'
 run_case only-dot-entries 'EMPTY\*' '|EMPTY\*' "$sub" '' '|Unable to open EMPTY\*.dbf'
+# A directory that is not there: no match, as on DOS, not a directory that
+# could not be read.
+run_case no-directory 'NODIR\*.DBF' '|NODIR\*.DBF' "$sorted" '' '|Unable to open NODIR\*.dbf'
 run_case wildcard-in-directory 'S*\A.DBF' '|S*\A.DBF' "$sub" '' '|Unable to open S*\A.dbf'
 run_case colon-not-a-drive 'abc:*.DBF' '|abc:*.DBF' "$sorted" '' '|Unable to open abc:*.dbf'
 # A drive and a full path in front of the pattern, in the case typed.
@@ -271,6 +274,11 @@ run_case long-path-limit "\\\\?\\$deep_windows\\TABLE \\\\?\\$deep_windows\\T*.D
   "|$deep\\$deep\\$deeper\\TABLE.DBF:LONG" '|TABLE.dbf|TABLE.dbf' "|Table path too long, skipped: $deep_windows\\TABLE"
 path_length=$(printf '\\\\?\\%s\\TABLE.dbf' "$deep_windows" | wc -c)
 [ "$path_length" = 314 ] || fail "the long path has $path_length characters, not 314"
+# Without the prefix the limit is MAX_PATH less its zero unit: a table path
+# of 260 characters (with the .dbf it is given) is skipped, unopened.
+at_limit="$deep\\$deep\\$(printf 'F%.0s' $(seq 54))"
+run_case path-limit-plus-one "$at_limit" - '' '' "|Table path too long, skipped: $at_limit"
+[ "$(printf '%s.dbf' "$at_limit" | wc -c)" = 260 ] || fail "the path has $(printf '%s.dbf' "$at_limit" | wc -c) characters, not 260"
 
 # ---- names outside the code page ----------------------------------------------------
 # The program holds names in one code page; ask it which, with a name that
@@ -368,6 +376,19 @@ if mkdir -p "$sjis_locale" && localedef -i ja_JP -f UTF-8 "$sjis_locale/ja_JP.UT
   [ -f "$module" ] && LC_ALL=C grep -qxF "* Source File $(sj 表.PRG)"$'\r' "$module" &&
     LC_ALL=C grep -qxF "* End of Program $(sj 表.PRG) *"$'\r' "$module" && [ "$(module_tables "$module")" = "$(sj 表.dbf)" ] ||
     fail "the module does not name 表.PRG: $(ls "$work/sjis-reply")"
+  # A reply of 16,400 characters, 32,800 bytes in the code page: the reply's
+  # limit of 32,767 is counted in characters, so it is taken, and refused
+  # only by the path limit of 259 characters.
+  case_id=sjis-long-reply
+  cases=$((cases + 1))
+  make_table "$work/sjis-long-reply/CUSTOMER.DBF" CUSTNO
+  write_batch "$work/sjis-long-reply/run.bat" 'schemakr CUSTOMER'
+  (cd "$work/sjis-long-reply" && { sj "$(printf '表%.0s' $(seq 16400))"; printf '\r\n'; } |
+     wine cmd /c run.bat >"$work/$case_id.out" 2>"$work/$case_id.err")
+  status=$?
+  [ $status = 1 ] || fail "exit status $status"
+  cmp -s "$work/$case_id.out" <(printf 'Enter name of output file: Output file name too long: at most 259 characters.\r\nEnter name of output file: \r\nNo output file name given: the input has ended.\r\n') ||
+    fail "standard output: $(od -c "$work/$case_id.out" | head -5)"
   unset LOCPATH LC_ALL
 else
   case_id=sjis

@@ -142,6 +142,20 @@ console_run "wine cmd /c 'chcp 65001 >nul & schemakr.exe ?.DBF'" $prompt 'OUT.PR
   fail "blocks: $(grep -a Creating "$work/OUT.PRG" 2>/dev/null)"
 rm -f "$work/é.DBF" "$work/AB.DBF"
 
+# A console in code page 932 (Shift-JIS) under a locale whose ANSI code
+# page is single-byte: the lead bytes are the console's code page's, so the
+# second byte of 表 (95 5C) is no separator and 表*.DBF finds 表.DBF and
+# 表X.DBF behind no prefix.
+step=dbcs-console
+rm -f "$work/"*.PRG
+for name in 表 表X ソフト; do cp "$examples/CUSTOMER.DBF" "$work/$name.DBF"; done
+cp "$program" "$work/schemakr.exe"
+console_run "wine cmd /c 'chcp 932 >nul & schemakr.exe 表*.DBF'" $prompt 'OUT.PRG\r' Screen? 'n'
+[ $status = 0 ] || fail "exit status $status"
+blocks=$(LC_ALL=C sed -n 's/^  @24,5 SAY "Creating \(.*\)"\r$/\1/p' "$work/OUT.PRG" 2>/dev/null | iconv -f CP932 -t UTF-8 | tr '\n' ' ')
+[ "$blocks" = "表.dbf 表X.dbf " ] || fail "blocks: $blocks"
+rm -f "$work/表.DBF" "$work/表X.DBF" "$work/ソフト.DBF"
+
 # Ctrl-C at the screen question after a confirmed overwrite: the new file
 # goes, the old module stays as it was, and the status is Windows' for
 # Ctrl-C (0xC000013A, whose low byte Wine hands on), never 0.
