@@ -21,6 +21,9 @@ windows_program=$(absolute "$1")
 linux_program=$(absolute "$2")
 examples=$(absolute "$3")
 
+# The code pages come from the Unix locale: C.UTF-8 gives 1252 (a shell
+# without LANG would give ASCII only); the Shift-JIS rows take ja_JP below.
+export LC_ALL=C.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winedbg.exe=d}
 own_session=0
@@ -364,7 +367,8 @@ if mkdir -p "$sjis_locale" && localedef -i ja_JP -f UTF-8 "$sjis_locale/ja_JP.UT
   [ -f "$module" ] && LC_ALL=C grep -qxF "* Source File $(sj 表.PRG)"$'\r' "$module" &&
     LC_ALL=C grep -qxF "* End of Program $(sj 表.PRG) *"$'\r' "$module" && [ "$(module_tables "$module")" = "$(sj 表.dbf)" ] ||
     fail "the module does not name 表.PRG: $(ls "$work/sjis-reply")"
-  unset LOCPATH LC_ALL
+  unset LOCPATH
+  export LC_ALL=C.UTF-8
 else
   case_id=sjis
   fail "no ja_JP locale could be made (localedef, /usr/share/i18n): the Shift-JIS rows cannot run"
