@@ -8,6 +8,18 @@ if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 
+# The package's dependencies are found by dpkg-shlibdeps, for the binaries
+# that file(1) recognises: without dpkg-shlibdeps CPack would make a package
+# that declares none, and without file it would fail naming no package.
+find_program(dpkg_shlibdeps_program dpkg-shlibdeps)
+if(NOT dpkg_shlibdeps_program)
+  message(FATAL_ERROR "no dpkg-shlibdeps to find the dependencies: apt-get install dpkg-dev")
+endif()
+find_program(file_program file)
+if(NOT file_program)
+  message(FATAL_ERROR "no file(1) to find the binaries: apt-get install file")
+endif()
+
 set(from "${CPACK_SCHEMAKR_PACKAGING_DIR}")
 set(prefix "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(docdir "${prefix}/${CPACK_SCHEMAKR_DOCDIR}")

@@ -2,6 +2,7 @@
 // terminal left as it was found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstring>

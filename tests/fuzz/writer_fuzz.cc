@@ -12,13 +12,21 @@
 #include "script/module_writer.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/clipper_eval.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-// Where each input's block is written: a file of the system's folder for
-// temporary files, the same for every input of one run.
-const std::string module_name =
-    (std::filesystem::temp_directory_path() / "schemakr-fuzz-writer-block.prg").string();
+// Where each input's block is written: one file, the same for every input of
+// one run, in a new folder of this run's own, removed when the run ends.
+struct BlockFolder {
+  const std::string path = make_temp_directory("schemakr-fuzz-writer");
+  ~BlockFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+const BlockFolder block_folder;
+const std::string module_name = (std::filesystem::path(block_folder.path) / "BLOCK.PRG").string();
 
 // The value of the expression that `line` holds between `before` and `after`,
 // read as the compiler reads it there: behind WITH and SAY (`place`) as the

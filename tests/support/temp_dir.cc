@@ -31,11 +31,27 @@ ScopedTempDir::ScopedTempDir() {
   std::filesystem::current_path(path_);
 }
 
+namespace {
+
+// Gives the owner every right on `directory` and on each directory below it
+// (links are not followed), so that a folder a test made unreadable or
+// unwritable, at any depth, can be emptied and removed.
+void open_tree(const std::filesystem::path& directory) {
+  std::error_code ignored;
+  std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  for (std::filesystem::directory_iterator entry(directory, ignored), end; !ignored && entry != end;
+       entry.increment(ignored)) {
+    if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) open_tree(entry->path());
+  }
+}
+
+}  // namespace
+
 ScopedTempDir::~ScopedTempDir() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
-  // Entries a test made unreadable must not stop the clean-up.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+  open_tree(path_);
   std::filesystem::remove_all(path_, ignored);
 }
 

@@ -21,6 +21,9 @@ windows_program=$(absolute "$1")
 linux_program=$(absolute "$2")
 examples=$(absolute "$3")
 
+# The code pages come from the Unix locale: C.UTF-8 gives 1252 (a shell
+# without LANG would give ASCII only); the Shift-JIS rows take ja_JP below.
+export LC_ALL=C.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winedbg.exe=d}
 own_session=0
@@ -389,7 +392,8 @@ if mkdir -p "$sjis_locale" && localedef -i ja_JP -f UTF-8 "$sjis_locale/ja_JP.UT
   [ $status = 1 ] || fail "exit status $status"
   cmp -s "$work/$case_id.out" <(printf 'Enter name of output file: Output file name too long: at most 259 characters.\r\nEnter name of output file: \r\nNo output file name given: the input has ended.\r\n') ||
     fail "standard output: $(od -c "$work/$case_id.out" | head -5)"
-  unset LOCPATH LC_ALL
+  unset LOCPATH
+  export LC_ALL=C.UTF-8
 else
   case_id=sjis
   fail "no ja_JP locale could be made (localedef, /usr/share/i18n): the Shift-JIS rows cannot run"

@@ -14,6 +14,9 @@ command -v script >/dev/null || { echo "script(1) is missing"; exit 77; }
 program=$1
 examples=$2
 console_input=$3
+# The code pages come from the Unix locale: C.UTF-8 gives 1252 (a shell
+# without LANG would give ASCII only).
+export LC_ALL=C.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winedbg.exe=d}
 : "${WINEPREFIX:?run by CTest, which sets up the Wine session}"
