@@ -19,7 +19,7 @@ add_test(NAME LinuxReference.Build
 set_tests_properties(LinuxReference.Build PROPERTIES FIXTURES_SETUP linux_reference TIMEOUT 600)
 add_test(NAME WineEndToEnd.CommandLinesAndWildcards
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh $<TARGET_FILE:schemakr> ${SCHEMAKR_LINUX_PROGRAM}
-                 ${PROJECT_SOURCE_DIR}/examples)
+                 ${PROJECT_SOURCE_DIR}/examples ${PROJECT_VERSION})
 set_tests_properties(WineEndToEnd.CommandLinesAndWildcards PROPERTIES
                      FIXTURES_REQUIRED "wine;linux_reference" SKIP_RETURN_CODE 77 TIMEOUT 300)
 
