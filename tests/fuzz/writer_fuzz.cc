@@ -3,22 +3,33 @@
 // value it was made from.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "script/module_writer.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/clipper_eval.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-// Where each input's block is written: a file of the system's folder for
-// temporary files, the same for every input of one run.
-const std::string module_name =
-    (std::filesystem::temp_directory_path() / "schemakr-fuzz-writer-block.prg").string();
+// Where each input's block is written: the same file for every input of one
+// run, in a folder of the run's own (runs side by side never share it),
+// removed when the run ends.
+std::string module_folder;
+const std::string module_name = [] {
+  module_folder = make_temp_directory("schemakr-fuzz-writer");
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(module_folder, ignored);
+  });
+  return (std::filesystem::path(module_folder) / "BLOCK.PRG").string();
+}();
 
 // The value of the expression that `line` holds between `before` and `after`,
 // read as the compiler reads it there: behind WITH and SAY (`place`) as the
