@@ -2,7 +2,8 @@
 // schemakr wrote, is called once at start-up, so that every table the
 // program works on exists, then one of them is opened.
 //
-//    hbmk2 app.prg MAKEDBFS.PRG      (Harbour; Clipper: clipper app, then link)
+//    Harbour:    hbmk2 app.prg MAKEDBFS.PRG
+//    Clipper 5:  clipper app /n, clipper makedbfs, rtlink fi app,makedbfs
 #include "set.ch"
 
 #ifdef __HARBOUR__
