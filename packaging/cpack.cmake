@@ -31,4 +31,7 @@ set(CPACK_SCHEMAKR_STRIP "${CMAKE_STRIP}")
 set(CPACK_SCHEMAKR_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
 set(CPACK_SCHEMAKR_MANDIR "${CMAKE_INSTALL_MANDIR}")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_layout.cmake")
+# The files' times from the sources (source_date_epoch.cmake).
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake")
+set(CPACK_SCHEMAKR_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 include(CPack)

@@ -10,7 +10,8 @@
 # byte for byte the one the Linux build writes for the same tables, given the
 # arguments the Windows program should have seen.
 #
-# Usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR
+# Usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR VERSION
+# VERSION is the project's version, the one --version must print.
 # Without the Linux program every other check still runs, and the script then
 # fails, naming the comparison that was left out.
 # With KEEP_WORK set the case folders stay in TMPDIR for a look.
@@ -20,6 +21,7 @@ absolute() { [[ $1 == /* ]] && echo "$1" || echo "$PWD/$1"; }
 windows_program=$(absolute "$1")
 linux_program=$(absolute "$2")
 examples=$(absolute "$3")
+version=${4:?usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR VERSION}
 
 # The code pages come from the Unix locale: C.UTF-8 gives 1252 (a shell
 # without LANG would give ASCII only); the Shift-JIS rows take ja_JP below.
@@ -446,7 +448,7 @@ for tail in ' --help' ' "--help"' ' /?' ' "/?"' ' --version' ' "--version"'; do
   [ $status = 0 ] || fail "$tail: exit status $status"
   expect_bytes "$tail: standard error" '' "$work/$case_id.err"
   if [[ $tail == *--version* ]]; then
-    expect_bytes "$tail" $'schemakr 1.0.0\r\n' "$work/$case_id.out"
+    expect_bytes "$tail" "schemakr $version"$'\r\n' "$work/$case_id.out"
   elif [ $have_linux = 1 ]; then
     cmp -s <(windows_usage | sed 's/$/\r/') "$work/$case_id.out" || fail "$tail: not the usage screen"
   fi

@@ -19,7 +19,7 @@ add_test(NAME LinuxReference.Build
 set_tests_properties(LinuxReference.Build PROPERTIES FIXTURES_SETUP linux_reference TIMEOUT 600)
 add_test(NAME WineEndToEnd.CommandLinesAndWildcards
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh $<TARGET_FILE:schemakr> ${SCHEMAKR_LINUX_PROGRAM}
-                 ${PROJECT_SOURCE_DIR}/examples)
+                 ${PROJECT_SOURCE_DIR}/examples ${PROJECT_VERSION})
 set_tests_properties(WineEndToEnd.CommandLinesAndWildcards PROPERTIES
                      FIXTURES_REQUIRED "wine;linux_reference" SKIP_RETURN_CODE 77 TIMEOUT 300)
 
@@ -31,3 +31,13 @@ add_test(NAME WineEndToEnd.ConsoleKeys
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine_console.sh $<TARGET_FILE:schemakr> ${PROJECT_SOURCE_DIR}/examples
                  $<TARGET_FILE:console_input>)
 set_tests_properties(WineEndToEnd.ConsoleKeys PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# What schemakr.exe says it is (its version information and manifest), read
+# back by a small program through the calls Windows itself uses.
+add_executable(version_info support/version_info.cc)
+target_link_options(version_info PRIVATE -municode)
+target_link_libraries(version_info PRIVATE version)
+add_test(NAME WineResources.VersionAndManifest
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/resources.sh $<TARGET_FILE:version_info> $<TARGET_FILE:schemakr>
+                 ${PROJECT_VERSION} "${schemakr_copyright}" ${schemakr_manifest})
+set_tests_properties(WineResources.VersionAndManifest PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
