@@ -15,7 +15,9 @@
 bool is_lead_byte(unsigned char byte);
 
 /// The bytes of the character that begins at `at` in `text`: 2 for a lead
-/// byte with a byte behind it, else 1.
+/// byte with a byte behind it, else 1. A lead byte is 80h or above in every
+/// double-byte code page, so that a byte below is told here, with no call.
 inline std::size_t character_bytes(std::string_view text, std::size_t at) {
-  return at + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+  const auto byte = static_cast<unsigned char>(text[at]);
+  return byte >= 0x80 && at + 1 < text.size() && is_lead_byte(byte) ? 2 : 1;
 }

@@ -42,44 +42,37 @@ constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
 // The room the field lines of one table take at a time.
 constexpr std::size_t field_room = 4096;
 
-// True when no byte of `value` is a double quote, a control byte or an `&`,
-// as plain_literal_text, but eight bytes at a time (a name is at most 11).
+// Names are tested and copied a word at a time on machines of 64-bit words;
+// elsewhere byte by byte, in less code.
+constexpr bool wide_words = sizeof(std::size_t) >= 8;
+
 constexpr std::uint64_t ones = 0x0101010101010101ull;
-constexpr std::uint64_t highs = 0x8080808080808080ull;
-constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char limit) {  // limit <= 128
-  return (word - ones * limit) & ~word & highs;
+constexpr std::uint64_t highs = ones * 0x80;
+
+// The high bit of each byte of `word` that is 28h to 7Eh: letters, digits,
+// `_` and most punctuation, all of which stand between double quotes as
+// they are. Exact for each byte when no byte is 80h or above; the high bit
+// of such a byte stays clear, whatever the carry it leaves to the next.
+constexpr std::uint64_t common_bytes(std::uint64_t word) {
+  return (word + ones * (0x80 - 0x28)) & ~(word + ones) & ~word & highs;
 }
-constexpr std::uint64_t special_bytes(std::uint64_t word) {
-  return bytes_below(word, 0x20) | bytes_below(word ^ (ones * 0x7F), 1) | bytes_below(word ^ (ones * '"'), 1) |
-         bytes_below(word ^ (ones * '&'), 1);
-}
-// Inlined: it runs for every field name.
+
+// True when no byte of `value` is a double quote, a control byte or an `&`,
+// as plain_literal_text; a value of common bytes alone is told by words.
 [[gnu::always_inline]] inline bool plain_value(std::string_view value) {
-  const char* p = value.data();
-  std::size_t n = value.size();
-  std::uint64_t word;
-  if (n < 4) {
-    // Bytes 0, n/2 and n-1 cover every byte; the rest of the word is plain.
-    if (n == 0) return true;
-    word = 0x4141414141000000ull | static_cast<unsigned char>(p[0]) |
-           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
-           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
-    return special_bytes(word) == 0;
+  if constexpr (wide_words) {
+    if (std::size_t n = value.size(); n >= 8) {
+      const char* p = value.data();
+      std::uint64_t word, common = highs;
+      for (; n > 8; p += 8, n -= 8) {
+        std::memcpy(&word, p, 8);
+        common &= common_bytes(word);
+      }
+      std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
+      if ((common & common_bytes(word)) == highs) return true;
+    }
   }
-  if (n < 8) {
-    // The first four and the last four bytes, overlapping.
-    std::uint32_t first, last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + n - 4, 4);
-    return special_bytes(first | static_cast<std::uint64_t>(last) << 32) == 0;
-  }
-  std::uint64_t special = 0;
-  for (; n > 8; p += 8, n -= 8) {
-    std::memcpy(&word, p, 8);
-    special |= special_bytes(word);
-  }
-  std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
-  return (special | special_bytes(word)) == 0;
+  return plain_literal_text(value);
 }
 
 // One group of lines, written into room at the end of the module's buffer
@@ -126,42 +119,61 @@ class Group {
     }
   }
 
-  // A string literal of `prefix`, `value` and `suffix`, the program's own
-  // plain texts around a value from outside. A value with a double quote, a
-  // control byte or an `&` goes the long way, as an expression. Needs
-  // literal_bound of their joined size.
-  void put_literal(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
-    if (sizeof(std::size_t) >= 8 && prefix.empty() && suffix.empty() && value.size() - 4 <= 12 &&
-        put_short_plain_literal(value))
-      return;
-    if (plain_value(value))
-      put_plain_literal(prefix, value, suffix);
-    else
-      put_expression(prefix, value, suffix);
+  // One field's three lines. A plain type byte goes in with the texts
+  // around it, in one copy.
+  void put_field(const FieldDescriptor& field) {
+    put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
+    put_name_literal(field.name);
+    if (plain_literal_byte(field.type)) {
+      constexpr std::string_view type_text = ", field_type WITH \"?\", ;\r\n          field_len WITH ";
+      constexpr std::size_t type_at = type_text.find('?');
+      put(type_text);
+      *(end_ - (type_text.size() - type_at)) = static_cast<char>(field.type);
+    } else {
+      put(", field_type WITH ");
+      const char type = static_cast<char>(field.type);
+      put_expression("", std::string_view(&type, 1), "");
+      put(", ;\r\n          field_len WITH ");
+    }
+    put_number(field.length);
+    put(", field_dec WITH ");
+    put_number(field.decimals);
+    put("\r\n");
   }
 
-  // A literal of a value of 4 to 16 bytes alone (a field name, mostly),
-  // tested and copied as four words of four bytes that overlap as the size
-  // asks, with no branch on the size: names of every length follow each
-  // other. False, with nothing written, when the value is not plain. Taken
-  // on machines of 64-bit words only, where it is the faster way.
+  // The literal of a field name. A name with a double quote, a control byte
+  // or an `&` goes the long way, as an expression. Needs literal_bound of
+  // its size.
+  void put_name_literal(std::string_view value) {
+    if (wide_words && value.size() - 4 <= 12 && put_short_plain_literal(value)) return;
+    if (plain_value(value))
+      put_plain_literal("", value);
+    else
+      put_expression("", value, "");
+  }
+
+  // A literal of a value of 4 to 16 bytes alone (a field name, mostly) when
+  // all its bytes are common_bytes, tested and copied as four words of four
+  // bytes that overlap as the size asks (0, 4, n-8 and n-4, or 0, n-4, 0 and
+  // n-4 below 8 bytes), with no branch on the size: names of every length
+  // follow each other. False, with nothing written, otherwise. Taken on
+  // machines of 64-bit words only, where it is the faster way.
   bool put_short_plain_literal(std::string_view value) {
-    const std::size_t n = value.size(), step = (n - 4 + 2) / 3;  // at most 4: no byte between words
-    const std::size_t second = step, third = n - 4 - step, last = n - 4;
+    const std::size_t n = value.size(), second = std::min<std::size_t>(n - 4, 4), third = n - 4 - second;
     const char* const from = value.data();
     std::uint32_t a, b, c, d;
     std::memcpy(&a, from, 4);
     std::memcpy(&b, from + second, 4);
     std::memcpy(&c, from + third, 4);
-    std::memcpy(&d, from + last, 4);
-    if ((special_bytes(a | static_cast<std::uint64_t>(b) << 32) | special_bytes(c | static_cast<std::uint64_t>(d) << 32)) !=
-        0)
+    std::memcpy(&d, from + n - 4, 4);
+    if ((common_bytes(a | static_cast<std::uint64_t>(b) << 32) & common_bytes(c | static_cast<std::uint64_t>(d) << 32)) !=
+        highs)
       return false;
     *end_++ = '"';
     std::memcpy(end_, &a, 4);
     std::memcpy(end_ + second, &b, 4);
     std::memcpy(end_ + third, &c, 4);
-    std::memcpy(end_ + last, &d, 4);
+    std::memcpy(end_ + n - 4, &d, 4);
     end_ += n;
     *end_++ = '"';
     return true;
@@ -180,16 +192,6 @@ class Group {
     std::string expression;
     append_literal(expression, prefix, value, suffix);
     put(expression);
-  }
-
-  // One type byte, the one value of every field that needs no word-wise test.
-  void put_type(unsigned char type) {
-    const char c = static_cast<char>(type);
-    if (!plain_literal_byte(type)) return put_expression("", std::string_view(&c, 1), "");
-    end_[0] = '"';
-    end_[1] = c;
-    end_[2] = '"';
-    end_ += 3;
   }
 
   char* end() const { return end_; }
@@ -276,23 +278,19 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
     return 128 + literal_bound(field.name.size()) + literal_bound(1);
   };
   const std::span<const FieldDescriptor> fields = structure.fields;
+  const bool echo = channel.echo;
   for (std::size_t first = 0; first < fields.size();) {
-    std::size_t end = first, bound = 0;
-    do bound += field_bound(fields[end++]);
-    while (end < fields.size() && bound + field_bound(fields[end]) <= field_room);
+    std::size_t end = first + 1, bound = field_bound(fields[first]);
+    for (; end < fields.size(); ++end) {
+      const std::size_t more = bound + field_bound(fields[end]);
+      if (more > field_room) break;
+      bound = more;
+    }
     Group lines(channel, bound);
     for (const FieldDescriptor& field : fields.subspan(first, end - first)) {
       const char* const field_start = lines.end();
-      lines.put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
-      lines.put_literal("", field.name);
-      lines.put(", field_type WITH ");
-      lines.put_type(field.type);
-      lines.put(", ;\r\n          field_len WITH ");
-      lines.put_number(field.length);
-      lines.put(", field_dec WITH ");
-      lines.put_number(field.decimals);
-      lines.put("\r\n");
-      lines.show_part(field_start);
+      lines.put_field(field);
+      if (echo) lines.show_part(field_start);
     }
     lines.finish(false);
     first = end;
