@@ -153,29 +153,32 @@ class Group {
   }
 
   // A literal of a value of 4 to 16 bytes alone (a field name, mostly) when
-  // all its bytes are common_bytes, tested and copied as four words of four
-  // bytes that overlap as the size asks (0, 4, n-8 and n-4, or 0, n-4, 0 and
-  // n-4 below 8 bytes), with no branch on the size: names of every length
-  // follow each other. False, with nothing written, otherwise. Taken on
-  // machines of 64-bit words only, where it is the faster way.
+  // all its bytes are common_bytes, tested and copied as two words that
+  // overlap as the size asks: the first and the last eight bytes, or below
+  // eight bytes the first and the last four. False, with nothing written,
+  // otherwise. Taken on machines of 64-bit words only, where it is the
+  // faster way.
   bool put_short_plain_literal(std::string_view value) {
-    const std::size_t n = value.size(), second = std::min<std::size_t>(n - 4, 4), third = n - 4 - second;
+    const std::size_t n = value.size();
     const char* const from = value.data();
-    std::uint32_t a, b, c, d;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + second, 4);
-    std::memcpy(&c, from + third, 4);
-    std::memcpy(&d, from + n - 4, 4);
-    if ((common_bytes(a | static_cast<std::uint64_t>(b) << 32) & common_bytes(c | static_cast<std::uint64_t>(d) << 32)) !=
-        highs)
-      return false;
-    *end_++ = '"';
-    std::memcpy(end_, &a, 4);
-    std::memcpy(end_ + second, &b, 4);
-    std::memcpy(end_ + third, &c, 4);
-    std::memcpy(end_ + n - 4, &d, 4);
-    end_ += n;
-    *end_++ = '"';
+    if (n >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      if ((common_bytes(head) & common_bytes(tail)) != highs) return false;
+      std::memcpy(end_ + 1, &head, 8);
+      std::memcpy(end_ + 1 + n - 8, &tail, 8);
+    } else {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      if (common_bytes(head | static_cast<std::uint64_t>(tail) << 32) != highs) return false;
+      std::memcpy(end_ + 1, &head, 4);
+      std::memcpy(end_ + 1 + n - 4, &tail, 4);
+    }
+    end_[0] = '"';
+    end_[n + 1] = '"';
+    end_ += n + 2;
     return true;
   }
 
