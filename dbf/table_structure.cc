@@ -146,12 +146,9 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
       return nullptr;
     }
   }
-  // Filled through a pointer of its own, which no byte stored can move.
-  reader.structure.fields.resize(count);
-  FieldDescriptor* field = reader.structure.fields.data();
   const unsigned char* descriptor = bytes + header_size;
-  for (FieldDescriptor* const end = field + count; field != end; ++field, descriptor += descriptor_size)
-    *field = decode_descriptor(descriptor);
+  for (std::size_t i = 0; i < count; ++i, descriptor += descriptor_size)
+    reader.structure.fields.push_back(decode_descriptor(descriptor));
   return &reader.structure;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "script/clipper_literal.h"
 
@@ -23,16 +24,55 @@ constexpr std::string_view header_texts[] = {
     "*\r\n*\r\n*\r\n",
 };
 
-// The decimal texts of 0 to 255, made once.
+// The decimal texts of 0 to 255, each with `suffix` behind it in a slot of
+// `Slot` bytes, made once.
+template <std::size_t Slot>
 struct NumberTexts {
-  char digits[256][4];
+  char text[256][Slot];
   unsigned char length[256];
-  NumberTexts() {
-    for (unsigned v = 0; v < 256; ++v)
-      length[v] = static_cast<unsigned char>(std::to_chars(digits[v], digits[v] + 4, v).ptr - digits[v]);
+  explicit NumberTexts(std::string_view suffix) {
+    for (unsigned v = 0; v < 256; ++v) {
+      char* const end = std::copy(suffix.begin(), suffix.end(), std::to_chars(text[v], text[v] + 4, v).ptr);
+      length[v] = static_cast<unsigned char>(end - text[v]);
+    }
   }
 };
-const NumberTexts numbers;
+
+// The end of a field's line from its length on: "L, field_dec WITH D" and
+// the line end. Each copy takes a whole slot and counts as far as its text
+// reaches; every group has room to spare behind its last field.
+struct NarrowFieldNumbers {  // the digits alone, in the least data
+  NumberTexts<4> digits{""};
+  char* put(char* at, std::uint8_t length, std::uint8_t decimals) const {
+    std::memcpy(at, digits.text[length], 4);
+    at += digits.length[length];
+    constexpr std::string_view between = ", field_dec WITH ";
+    std::memcpy(at, between.data(), between.size());
+    at += between.size();
+    std::memcpy(at, digits.text[decimals], 4);
+    at += digits.length[decimals];
+    at[0] = '\r', at[1] = '\n';
+    return at + 2;
+  }
+};
+struct WideFieldNumbers {  // each number with the text behind it: two copies
+  NumberTexts<24> lengths{", field_dec WITH "};
+  NumberTexts<8> decimals{"\r\n"};
+  char* put(char* at, std::uint8_t length, std::uint8_t decimal_count) const {
+    std::memcpy(at, lengths.text[length], 24);
+    at += lengths.length[length];
+    std::memcpy(at, decimals.text[decimal_count], 8);
+    return at + decimals.length[decimal_count];
+  }
+};
+// The texts behind the size test: more data where there is room for it.
+const std::conditional_t<sizeof(std::size_t) >= 8, WideFieldNumbers, NarrowFieldNumbers> field_numbers;
+
+// The text between a field's name and its length, with the type's literal
+// at `type_at` when the type byte stands between quotes as it is; the texts
+// before and behind that literal serve for any other type byte.
+constexpr char type_line[] = ", field_type WITH \"?\", ;\r\n          field_len WITH ";
+constexpr std::size_t type_at = std::string_view(type_line).find('?');
 
 // The most bytes a literal of `size` bytes can take: CHR(nnn) and a joining
 // " + " for every byte (an `&`, as CHR(38), takes one less), or two quotes
@@ -101,13 +141,6 @@ class Group {
     }
     end_ += n;
   }
-  // All four bytes of the number's room go in, and count as far as its digits
-  // reach; every group has room to spare behind its last number.
-  void put_number(std::uint8_t value) {
-    std::memcpy(end_, numbers.digits[value], 4);
-    end_ += numbers.length[value];
-  }
-
   // A value in a comment line, written as it is but for each control byte,
   // which becomes a `?`: a line feed or carriage return would end the comment
   // and begin a line of code, and a 1Ah ends the compiler's input. Needs the
@@ -124,21 +157,17 @@ class Group {
   void put_field(const FieldDescriptor& field) {
     put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
     put_name_literal(field.name);
+    const std::string_view type_text(type_line, sizeof type_line - 1);
     if (plain_literal_byte(field.type)) {
-      constexpr std::string_view type_text = ", field_type WITH \"?\", ;\r\n          field_len WITH ";
-      constexpr std::size_t type_at = type_text.find('?');
       put(type_text);
       *(end_ - (type_text.size() - type_at)) = static_cast<char>(field.type);
     } else {
-      put(", field_type WITH ");
+      put(type_text.substr(0, type_at - 1));
       const char type = static_cast<char>(field.type);
       put_expression("", std::string_view(&type, 1), "");
-      put(", ;\r\n          field_len WITH ");
+      put(type_text.substr(type_at + 2));
     }
-    put_number(field.length);
-    put(", field_dec WITH ");
-    put_number(field.decimals);
-    put("\r\n");
+    end_ = field_numbers.put(end_, field.length, field.decimals);
   }
 
   // The literal of a field name. A name with a double quote, a control byte
