@@ -309,14 +309,28 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
   const auto field_bound = [](const FieldDescriptor& field) {
     return 128 + literal_bound(field.name.size()) + literal_bound(1);
   };
+  // When the module's buffer has room for every field as it is, the fields
+  // go in as one group: no group would have written the buffer out, and
+  // nothing else tells the groups apart.
   const std::span<const FieldDescriptor> fields = structure.fields;
   const bool echo = channel.echo;
+  std::size_t names = 0;
+  for (const FieldDescriptor& field : fields) names += field.name.size();
+  // The sum of field_bound over the fields: each name's bound grows by the
+  // same for each of its bytes.
+  const std::size_t all_fields =
+      fields.size() * field_bound(FieldDescriptor{}) + (literal_bound(names) - literal_bound(0));
+  const bool room_for_all = channel.module_file.capacity - channel.module_file.used >= all_fields;
   for (std::size_t first = 0; first < fields.size();) {
     std::size_t end = first + 1, bound = field_bound(fields[first]);
-    for (; end < fields.size(); ++end) {
-      const std::size_t more = bound + field_bound(fields[end]);
-      if (more > field_room) break;
-      bound = more;
+    if (room_for_all) {
+      end = fields.size(), bound = all_fields;
+    } else {
+      for (; end < fields.size(); ++end) {
+        const std::size_t more = bound + field_bound(fields[end]);
+        if (more > field_room) break;
+        bound = more;
+      }
     }
     Group lines(channel, bound);
     for (const FieldDescriptor& field : fields.subspan(first, end - first)) {
