@@ -12,13 +12,22 @@
 #include "script/module_writer.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/clipper_eval.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-// Where each input's block is written: a file of the system's folder for
-// temporary files, the same for every input of one run.
-const std::string module_name =
-    (std::filesystem::temp_directory_path() / "schemakr-fuzz-writer-block.prg").string();
+// Where each input's block is written: a file in a folder of this run's
+// own, the same for every input of the run, so that runs side by side never
+// read each other's block. The folder goes when the run ends.
+struct RunFolder {
+  const std::string path = make_temp_directory("schemakr-fuzz-writer");
+  ~RunFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+const RunFolder run_folder;
+const std::string module_name = (std::filesystem::path(run_folder.path) / "block.prg").string();
 
 // The value of the expression that `line` holds between `before` and `after`,
 // read as the compiler reads it there: behind WITH and SAY (`place`) as the
