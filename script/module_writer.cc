@@ -24,6 +24,11 @@ constexpr std::string_view header_texts[] = {
     "*\r\n*\r\n*\r\n",
 };
 
+// Names are tested and copied a word at a time on machines of 64-bit words,
+// and texts made once take more room there; elsewhere names go byte by byte
+// and the data is the least it can be.
+constexpr bool wide_words = sizeof(std::size_t) >= 8;
+
 // The decimal texts of 0 to 255, each with `suffix` behind it in a slot of
 // `Slot` bytes, made once.
 template <std::size_t Slot>
@@ -65,8 +70,7 @@ struct WideFieldNumbers {  // each number with the text behind it: two copies
     return at + decimals.length[decimal_count];
   }
 };
-// The texts behind the size test: more data where there is room for it.
-const std::conditional_t<sizeof(std::size_t) >= 8, WideFieldNumbers, NarrowFieldNumbers> field_numbers;
+const std::conditional_t<wide_words, WideFieldNumbers, NarrowFieldNumbers> field_numbers;
 
 // The text between a field's name and its length, with the type's literal
 // at `type_at` when the type byte stands between quotes as it is; the texts
@@ -82,17 +86,14 @@ constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
 // The room the field lines of one table take at a time.
 constexpr std::size_t field_room = 4096;
 
-// Names are tested and copied a word at a time on machines of 64-bit words;
-// elsewhere byte by byte, in less code.
-constexpr bool wide_words = sizeof(std::size_t) >= 8;
-
 constexpr std::uint64_t ones = 0x0101010101010101ull;
 constexpr std::uint64_t highs = ones * 0x80;
 
 // The high bit of each byte of `word` that is 28h to 7Eh: letters, digits,
 // `_` and most punctuation, all of which stand between double quotes as
 // they are. Exact for each byte when no byte is 80h or above; the high bit
-// of such a byte stays clear, whatever the carry it leaves to the next.
+// of such a byte stays clear, whatever the carry it leaves to the next, so
+// that a word that holds one is never taken for common.
 constexpr std::uint64_t common_bytes(std::uint64_t word) {
   return (word + ones * (0x80 - 0x28)) & ~(word + ones) & ~word & highs;
 }
