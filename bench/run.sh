@@ -118,10 +118,10 @@ for n in "${sizes[@]}"; do
     }
     f10=$(instructions "$floor" "${names[@]}") && f20=$(instructions "$floor" "${args[@]}")
     s10=$(instructions "$schemakr" "${names[@]}") && s20=$(instructions "$schemakr" "${args[@]}")
-    read -r fi si ir < <(awk -v a="$f10" -v b="$f20" -v c="$s10" -v d="$s20" 'BEGIN {
+    read -r floor_per_table schemakr_per_table ir < <(awk -v a="$f10" -v b="$f20" -v c="$s10" -v d="$s20" 'BEGIN {
       f = (b - a) / 10000; s = (d - c) / 10000; printf "%.0f %.0f %.3f\n", f, s, s / f }')
     echo "user instructions for 10,000 and 20,000 tables: floor $f10 and $f20, schemakr $s10 and $s20"
-    targets+=("user instructions per table (cachegrind, 10,000 to 20,000 tables): floor $fi, schemakr $si, ratio $ir <= 1.3: $(met "$ir" 1.3)")
+    targets+=("user instructions per table (cachegrind, 10,000 to 20,000 tables): floor $floor_per_table, schemakr $schemakr_per_table, ratio $ir <= 1.3: $(met "$ir" 1.3)")
   fi
   if [ "$expansion" = program ] && command -v strace >/dev/null; then
     rm -f "$out/OUT.PRG"
