@@ -310,9 +310,9 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
   const auto field_bound = [](const FieldDescriptor& field) {
     return 128 + literal_bound(field.name.size()) + literal_bound(1);
   };
-  // When the module's buffer has room for every field as it is, the fields
-  // go in as one group: no group would have written the buffer out, and
-  // nothing else tells the groups apart.
+  // When the module's buffer already has room for all of them, the field
+  // lines go in as one group: that takes no more memory, no group would have
+  // written the buffer out, and nothing else tells the groups apart.
   const std::span<const FieldDescriptor> fields = structure.fields;
   const bool echo = channel.echo;
   std::size_t names = 0;
