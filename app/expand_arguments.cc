@@ -20,7 +20,7 @@ std::size_t first_wildcard(std::string_view text) {
   // other system has a file name that begins so (its search for one would
   // fail and leave the text as typed), so one rule serves every host.
   const std::size_t start = text.starts_with("\\\\?\\") || text.starts_with("\\\\.\\") ? 4 : 0;
-  for (std::size_t i = start; i < text.size(); i += character_bytes(text, i))
+  for (std::size_t i = first_byte_of_note(text, start, '*', '?'); i < text.size(); i += character_bytes(text, i))
     if (text[i] == '*' || text[i] == '?') return i;
   return std::string_view::npos;
 }

@@ -14,7 +14,14 @@
 # RUNS (default 11) sets the runs per program; BENCH_DIR the work folder;
 # BENCH_OUT where the modules go (a memory file system when there is one, so
 # that the disk's write-back does not blur the comparison); CPU pins both
-# programs to that processor (taskset) on a machine shared with other work.
+# programs to that processor (taskset) on a machine shared with other work;
+# SCHEMAKR names another build of the program to measure in place of the
+# one the `build` workflow makes.
+#
+# With valgrind there, a run that holds 20,000 tables also counts the user
+# instructions of each program (cachegrind) for the first 10,000 and for all
+# 20,000 names: their difference over 10,000 is the cost per table, start-up
+# apart, the same from run to run for one build however busy the machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-$root/build/bench}
@@ -25,8 +32,15 @@ sizes=("$@")
 pin=()
 [ -n "${CPU:-}" ] && pin=(taskset -c "$CPU")
 
-(cd "$root" && cmake --workflow --preset build >/dev/null)
-schemakr=$root/build/default/schemakr
+if [ -n "${SCHEMAKR:-}" ]; then
+  schemakr=$(realpath "$SCHEMAKR")
+  build="$schemakr (given by SCHEMAKR)"
+else
+  (cd "$root" && cmake --workflow --preset build >/dev/null)
+  schemakr=$root/build/default/schemakr
+  build="build/default/schemakr: preset default, $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$root/build/default/CMakeCache.txt"), $(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$root/build/default/CMakeCache.txt")"
+fi
+echo "schemakr: $build; floor: bench/floor.cc, c++ -O2"
 mkdir -p "$work/bin" "$out"
 for tool in make_corpus floor measure; do
   if [ ! -x "$work/bin/$tool" ] || [ "$root/bench/$tool.cc" -nt "$work/bin/$tool" ]; then
@@ -87,7 +101,27 @@ for n in "${sizes[@]}"; do
   awk -v n="$n" -v e="$expansion" -v tf="$tf" -v ts="$ts" -v r="$ratio" -v g="$range" -v mf="$mf" -v ms="$ms" 'BEGIN {
     printf "%-8d %-9s %10.4f %10.4f %7.3f %15s %12.2f %12d %12d\n", n, e, tf, ts, r, g, ts / n * 1e6, mf, ms }'
   if [ "$n" -ge 20000 ]; then
-    targets+=("$n tables, $expansion expansion: median ratio $ratio of $runs interleaved runs <= 1.05: $(met "$ratio" 1.05)")
+    targets+=("$n tables, $expansion expansion: median ratio $ratio of $runs interleaved runs <= 1.03: $(met "$ratio" 1.03)")
+  fi
+  if [ "$n" -eq 20000 ] && command -v valgrind >/dev/null; then
+    names=("${args[@]:0:10000}")
+    instructions() {  # PROGRAM TABLE... -> user instructions of one run
+      rm -f "$out/OUT.PRG"
+      if [ "$1" = "$floor" ]; then
+        valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null --log-file="$out/cachegrind.log" \
+          "$floor" "$out/OUT.PRG" "${@:2}" >/dev/null
+      else
+        printf '%s\nn' "$out/OUT.PRG" | valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null \
+          --log-file="$out/cachegrind.log" "$schemakr" "${@:2}" >/dev/null
+      fi
+      awk '/I *refs:/ { gsub(",", "", $NF); print $NF }' "$out/cachegrind.log"
+    }
+    f10=$(instructions "$floor" "${names[@]}") && f20=$(instructions "$floor" "${args[@]}")
+    s10=$(instructions "$schemakr" "${names[@]}") && s20=$(instructions "$schemakr" "${args[@]}")
+    read -r floor_per_table schemakr_per_table ir < <(awk -v a="$f10" -v b="$f20" -v c="$s10" -v d="$s20" 'BEGIN {
+      f = (b - a) / 10000; s = (d - c) / 10000; printf "%.0f %.0f %.3f\n", f, s, s / f }')
+    echo "user instructions for 10,000 and 20,000 tables: floor $f10 and $f20, schemakr $s10 and $s20"
+    targets+=("user instructions per table (cachegrind, 10,000 to 20,000 tables): floor $floor_per_table, schemakr $schemakr_per_table, ratio $ir <= 1.3: $(met "$ir" 1.3)")
   fi
   if [ "$expansion" = program ] && command -v strace >/dev/null; then
     rm -f "$out/OUT.PRG"

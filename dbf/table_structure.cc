@@ -16,25 +16,20 @@ unsigned header_length(const unsigned char* header) {
 
 // The length of the name: the bytes before the first zero byte, all 11 when
 // there is none. On a machine of 64-bit words, bytes 0 to 7 and 3 to 10 are
-// searched as two words, with no branch on where the zero is, since names of
-// every length follow each other; elsewhere byte by byte, in less code.
+// searched as two words; elsewhere byte by byte, in less code.
 std::size_t name_length(const unsigned char* bytes) {
   if constexpr (std::endian::native == std::endian::little && sizeof(std::size_t) >= 8) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    // The low bit of byte k of `flags` (k = 0 to 7) becomes bit k of a byte.
-    constexpr auto gathered = [](std::uint64_t flags) { return flags * 0x0102040810204080ull >> 56; };
     std::uint64_t first, last;
     std::memcpy(&first, bytes, 8);     // bytes 0 to 7
     std::memcpy(&last, bytes + 3, 8);  // bytes 3 to 10
     // The high bit of each byte that is zero, and of some bytes behind one;
-    // the first is always right.
+    // the lowest is always a zero byte.
     const std::uint64_t first_zeros = (first - ones) & ~first & highs;
     const std::uint64_t last_zeros = (last - ones) & ~last & highs;
-    // A bit for each of bytes 0 to 6, then 7 to 10 (their words' bytes 4 to
-    // 7), then a mark on byte 11; the lowest bit set is the length.
-    const std::uint64_t zeros = gathered(first_zeros >> 7 & 0x0001010101010101ull) |
-                                gathered(last_zeros >> 39 & 0x01010101ull) << 7 | 1u << name_width;
-    return static_cast<std::size_t>(std::countr_zero(zeros));
+    if (first_zeros != 0) return static_cast<std::size_t>(std::countr_zero(first_zeros)) / 8;
+    // Bytes 0 to 7 are not zero: the first zero of bytes 3 to 10 is the first.
+    return last_zeros != 0 ? 3 + static_cast<std::size_t>(std::countr_zero(last_zeros)) / 8 : name_width;
   } else {
     std::size_t length = 0;
     while (length < name_width && bytes[length] != 0) ++length;
@@ -151,8 +146,9 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
       return nullptr;
     }
   }
-  for (std::size_t i = 0; i < count; ++i)
-    reader.structure.fields.push_back(decode_descriptor(bytes + header_size + i * descriptor_size));
+  const unsigned char* descriptor = bytes + header_size;
+  for (std::size_t i = 0; i < count; ++i, descriptor += descriptor_size)
+    reader.structure.fields.push_back(decode_descriptor(descriptor));
   return &reader.structure;
 }
 

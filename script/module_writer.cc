@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "script/clipper_literal.h"
 
@@ -23,16 +24,59 @@ constexpr std::string_view header_texts[] = {
     "*\r\n*\r\n*\r\n",
 };
 
-// The decimal texts of 0 to 255, made once.
+// Names are tested and copied a word at a time on machines of 64-bit words,
+// and texts made once take more room there; elsewhere names go byte by byte
+// and the data is the least it can be.
+constexpr bool wide_words = sizeof(std::size_t) >= 8;
+
+// The decimal texts of 0 to 255, each with `suffix` behind it in a slot of
+// `Slot` bytes, made once.
+template <std::size_t Slot>
 struct NumberTexts {
-  char digits[256][4];
+  char text[256][Slot];
   unsigned char length[256];
-  NumberTexts() {
-    for (unsigned v = 0; v < 256; ++v)
-      length[v] = static_cast<unsigned char>(std::to_chars(digits[v], digits[v] + 4, v).ptr - digits[v]);
+  explicit NumberTexts(std::string_view suffix) {
+    for (unsigned v = 0; v < 256; ++v) {
+      char* const end = std::copy(suffix.begin(), suffix.end(), std::to_chars(text[v], text[v] + 4, v).ptr);
+      length[v] = static_cast<unsigned char>(end - text[v]);
+    }
   }
 };
-const NumberTexts numbers;
+
+// The end of a field's line from its length on: "L, field_dec WITH D" and
+// the line end. Each copy takes a whole slot and counts as far as its text
+// reaches; every group has room to spare behind its last field.
+struct NarrowFieldNumbers {  // the digits alone, in the least data
+  NumberTexts<4> digits{""};
+  char* put(char* at, std::uint8_t length, std::uint8_t decimals) const {
+    std::memcpy(at, digits.text[length], 4);
+    at += digits.length[length];
+    constexpr std::string_view between = ", field_dec WITH ";
+    std::memcpy(at, between.data(), between.size());
+    at += between.size();
+    std::memcpy(at, digits.text[decimals], 4);
+    at += digits.length[decimals];
+    at[0] = '\r', at[1] = '\n';
+    return at + 2;
+  }
+};
+struct WideFieldNumbers {  // each number with the text behind it: two copies
+  NumberTexts<24> lengths{", field_dec WITH "};
+  NumberTexts<8> decimals{"\r\n"};
+  char* put(char* at, std::uint8_t length, std::uint8_t decimal_count) const {
+    std::memcpy(at, lengths.text[length], 24);
+    at += lengths.length[length];
+    std::memcpy(at, decimals.text[decimal_count], 8);
+    return at + decimals.length[decimal_count];
+  }
+};
+const std::conditional_t<wide_words, WideFieldNumbers, NarrowFieldNumbers> field_numbers;
+
+// The text between a field's name and its length, with the type's literal
+// at `type_at` when the type byte stands between quotes as it is; the texts
+// before and behind that literal serve for any other type byte.
+constexpr char type_line[] = ", field_type WITH \"?\", ;\r\n          field_len WITH ";
+constexpr std::size_t type_at = std::string_view(type_line).find('?');
 
 // The most bytes a literal of `size` bytes can take: CHR(nnn) and a joining
 // " + " for every byte (an `&`, as CHR(38), takes one less), or two quotes
@@ -42,44 +86,34 @@ constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
 // The room the field lines of one table take at a time.
 constexpr std::size_t field_room = 4096;
 
-// True when no byte of `value` is a double quote, a control byte or an `&`,
-// as plain_literal_text, but eight bytes at a time (a name is at most 11).
 constexpr std::uint64_t ones = 0x0101010101010101ull;
-constexpr std::uint64_t highs = 0x8080808080808080ull;
-constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char limit) {  // limit <= 128
-  return (word - ones * limit) & ~word & highs;
+constexpr std::uint64_t highs = ones * 0x80;
+
+// The high bit of each byte of `word` that is 28h to 7Eh: letters, digits,
+// `_` and most punctuation, all of which stand between double quotes as
+// they are. Exact for each byte when no byte is 80h or above; the high bit
+// of such a byte stays clear, whatever the carry it leaves to the next, so
+// that a word that holds one is never taken for common.
+constexpr std::uint64_t common_bytes(std::uint64_t word) {
+  return (word + ones * (0x80 - 0x28)) & ~(word + ones) & ~word & highs;
 }
-constexpr std::uint64_t special_bytes(std::uint64_t word) {
-  return bytes_below(word, 0x20) | bytes_below(word ^ (ones * 0x7F), 1) | bytes_below(word ^ (ones * '"'), 1) |
-         bytes_below(word ^ (ones * '&'), 1);
-}
-// Inlined: it runs for every field name.
+
+// True when no byte of `value` is a double quote, a control byte or an `&`,
+// as plain_literal_text; a value of common bytes alone is told by words.
 [[gnu::always_inline]] inline bool plain_value(std::string_view value) {
-  const char* p = value.data();
-  std::size_t n = value.size();
-  std::uint64_t word;
-  if (n < 4) {
-    // Bytes 0, n/2 and n-1 cover every byte; the rest of the word is plain.
-    if (n == 0) return true;
-    word = 0x4141414141000000ull | static_cast<unsigned char>(p[0]) |
-           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
-           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
-    return special_bytes(word) == 0;
+  if constexpr (wide_words) {
+    if (std::size_t n = value.size(); n >= 8) {
+      const char* p = value.data();
+      std::uint64_t word, common = highs;
+      for (; n > 8; p += 8, n -= 8) {
+        std::memcpy(&word, p, 8);
+        common &= common_bytes(word);
+      }
+      std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
+      if ((common & common_bytes(word)) == highs) return true;
+    }
   }
-  if (n < 8) {
-    // The first four and the last four bytes, overlapping.
-    std::uint32_t first, last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + n - 4, 4);
-    return special_bytes(first | static_cast<std::uint64_t>(last) << 32) == 0;
-  }
-  std::uint64_t special = 0;
-  for (; n > 8; p += 8, n -= 8) {
-    std::memcpy(&word, p, 8);
-    special |= special_bytes(word);
-  }
-  std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
-  return (special | special_bytes(word)) == 0;
+  return plain_literal_text(value);
 }
 
 // One group of lines, written into room at the end of the module's buffer
@@ -108,13 +142,6 @@ class Group {
     }
     end_ += n;
   }
-  // All four bytes of the number's room go in, and count as far as its digits
-  // reach; every group has room to spare behind its last number.
-  void put_number(std::uint8_t value) {
-    std::memcpy(end_, numbers.digits[value], 4);
-    end_ += numbers.length[value];
-  }
-
   // A value in a comment line, written as it is but for each control byte,
   // which becomes a `?`: a line feed or carriage return would end the comment
   // and begin a line of code, and a 1Ah ends the compiler's input. Needs the
@@ -126,44 +153,62 @@ class Group {
     }
   }
 
-  // A string literal of `prefix`, `value` and `suffix`, the program's own
-  // plain texts around a value from outside. A value with a double quote, a
-  // control byte or an `&` goes the long way, as an expression. Needs
-  // literal_bound of their joined size.
-  void put_literal(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
-    if (sizeof(std::size_t) >= 8 && prefix.empty() && suffix.empty() && value.size() - 4 <= 12 &&
-        put_short_plain_literal(value))
-      return;
-    if (plain_value(value))
-      put_plain_literal(prefix, value, suffix);
-    else
-      put_expression(prefix, value, suffix);
+  // One field's three lines. A plain type byte goes in with the texts
+  // around it, in one copy.
+  void put_field(const FieldDescriptor& field) {
+    put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
+    put_name_literal(field.name);
+    const std::string_view type_text(type_line, sizeof type_line - 1);
+    if (plain_literal_byte(field.type)) {
+      put(type_text);
+      *(end_ - (type_text.size() - type_at)) = static_cast<char>(field.type);
+    } else {
+      put(type_text.substr(0, type_at - 1));
+      const char type = static_cast<char>(field.type);
+      put_expression("", std::string_view(&type, 1), "");
+      put(type_text.substr(type_at + 2));
+    }
+    end_ = field_numbers.put(end_, field.length, field.decimals);
   }
 
-  // A literal of a value of 4 to 16 bytes alone (a field name, mostly),
-  // tested and copied as four words of four bytes that overlap as the size
-  // asks, with no branch on the size: names of every length follow each
-  // other. False, with nothing written, when the value is not plain. Taken
-  // on machines of 64-bit words only, where it is the faster way.
+  // The literal of a field name. A name with a double quote, a control byte
+  // or an `&` goes the long way, as an expression. Needs literal_bound of
+  // its size.
+  void put_name_literal(std::string_view value) {
+    if (wide_words && value.size() - 4 <= 12 && put_short_plain_literal(value)) return;
+    if (plain_value(value))
+      put_plain_literal("", value);
+    else
+      put_expression("", value, "");
+  }
+
+  // A literal of a value of 4 to 16 bytes alone (a field name, mostly) when
+  // all its bytes are common_bytes, tested and copied as two words that
+  // overlap as the size asks: the first and the last eight bytes, or below
+  // eight bytes the first and the last four. False, with nothing written,
+  // otherwise. Taken on machines of 64-bit words only, where it is the
+  // faster way.
   bool put_short_plain_literal(std::string_view value) {
-    const std::size_t n = value.size(), step = (n - 4 + 2) / 3;  // at most 4: no byte between words
-    const std::size_t second = step, third = n - 4 - step, last = n - 4;
+    const std::size_t n = value.size();
     const char* const from = value.data();
-    std::uint32_t a, b, c, d;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + second, 4);
-    std::memcpy(&c, from + third, 4);
-    std::memcpy(&d, from + last, 4);
-    if ((special_bytes(a | static_cast<std::uint64_t>(b) << 32) | special_bytes(c | static_cast<std::uint64_t>(d) << 32)) !=
-        0)
-      return false;
-    *end_++ = '"';
-    std::memcpy(end_, &a, 4);
-    std::memcpy(end_ + second, &b, 4);
-    std::memcpy(end_ + third, &c, 4);
-    std::memcpy(end_ + last, &d, 4);
-    end_ += n;
-    *end_++ = '"';
+    if (n >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      if ((common_bytes(head) & common_bytes(tail)) != highs) return false;
+      std::memcpy(end_ + 1, &head, 8);
+      std::memcpy(end_ + 1 + n - 8, &tail, 8);
+    } else {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      if (common_bytes(head | static_cast<std::uint64_t>(tail) << 32) != highs) return false;
+      std::memcpy(end_ + 1, &head, 4);
+      std::memcpy(end_ + 1 + n - 4, &tail, 4);
+    }
+    end_[0] = '"';
+    end_[n + 1] = '"';
+    end_ += n + 2;
     return true;
   }
 
@@ -180,16 +225,6 @@ class Group {
     std::string expression;
     append_literal(expression, prefix, value, suffix);
     put(expression);
-  }
-
-  // One type byte, the one value of every field that needs no word-wise test.
-  void put_type(unsigned char type) {
-    const char c = static_cast<char>(type);
-    if (!plain_literal_byte(type)) return put_expression("", std::string_view(&c, 1), "");
-    end_[0] = '"';
-    end_[1] = c;
-    end_[2] = '"';
-    end_ += 3;
   }
 
   char* end() const { return end_; }
@@ -275,24 +310,34 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
   const auto field_bound = [](const FieldDescriptor& field) {
     return 128 + literal_bound(field.name.size()) + literal_bound(1);
   };
+  // When the module's buffer already has room for all of them, the field
+  // lines go in as one group: that takes no more memory, no group would have
+  // written the buffer out, and nothing else tells the groups apart.
   const std::span<const FieldDescriptor> fields = structure.fields;
+  const bool echo = channel.echo;
+  std::size_t names = 0;
+  for (const FieldDescriptor& field : fields) names += field.name.size();
+  // The sum of field_bound over the fields: each name's bound grows by the
+  // same for each of its bytes.
+  const std::size_t all_fields =
+      fields.size() * field_bound(FieldDescriptor{}) + (literal_bound(names) - literal_bound(0));
+  const bool room_for_all = channel.module_file.capacity - channel.module_file.used >= all_fields;
   for (std::size_t first = 0; first < fields.size();) {
-    std::size_t end = first, bound = 0;
-    do bound += field_bound(fields[end++]);
-    while (end < fields.size() && bound + field_bound(fields[end]) <= field_room);
+    std::size_t end = first + 1, bound = field_bound(fields[first]);
+    if (room_for_all) {
+      end = fields.size(), bound = all_fields;
+    } else {
+      for (; end < fields.size(); ++end) {
+        const std::size_t more = bound + field_bound(fields[end]);
+        if (more > field_room) break;
+        bound = more;
+      }
+    }
     Group lines(channel, bound);
     for (const FieldDescriptor& field : fields.subspan(first, end - first)) {
       const char* const field_start = lines.end();
-      lines.put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
-      lines.put_literal("", field.name);
-      lines.put(", field_type WITH ");
-      lines.put_type(field.type);
-      lines.put(", ;\r\n          field_len WITH ");
-      lines.put_number(field.length);
-      lines.put(", field_dec WITH ");
-      lines.put_number(field.decimals);
-      lines.put("\r\n");
-      lines.show_part(field_start);
+      lines.put_field(field);
+      if (echo) lines.show_part(field_start);
     }
     lines.finish(false);
     first = end;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/table_path.h"
+#include "platform/name_bytes.h"
 
 TEST(BaseName, BackslashAndSlashSeparateColonDoesNot) {
   struct Case { std::string text, base; };
@@ -59,5 +60,26 @@ TEST(NormaliseTablePath, ExtensionIsForcedInTheLastComponent) {
     normalise_table_path(path);
     EXPECT_EQ(c.path, path);
     EXPECT_EQ(c.name, path.substr(at));
+  }
+}
+
+// Texts of up to three words, with the byte looked for (or one of 80h and
+// above) at each place in turn, or nowhere, and every start before it; the
+// other bytes are their neighbours, which a test of bytes by words could
+// take for them.
+TEST(FirstByteOfNote, FindsTheFirstByteLookedForAtEveryPlace) {
+  const std::string others = ")+>@ \x7F\x01~";
+  for (std::size_t size = 0; size <= 24; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      for (const char noted : {'*', '?', '\x80', '\xFF'}) {
+        std::string text(size, ' ');
+        for (std::size_t i = 0; i < size; ++i) text[i] = others[i % others.size()];
+        if (at < size) text[at] = noted;
+        for (std::size_t from = 0; from <= at; ++from) {
+          SCOPED_TRACE(::testing::Message() << "size " << size << ", at " << at << ", from " << from);
+          EXPECT_EQ(at, first_byte_of_note(text, from, '*', '?'));
+        }
+      }
+    }
   }
 }
