@@ -339,6 +339,22 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
   return true;
 }
 
+// Puts the closed new file in place under the module's name; 0 or the
+// system's error code.
+int place_module_file(ModuleFile& file);
+
+bool close_module_file(ModuleFile& file) {
+  if (file.fd < 0) return file.error == 0;
+  if (finish_module_writing(file)) {
+    if (const int placed = place_module_file(file); placed != 0) {
+      file.error = placed;
+      file.failed = ModuleStep::place;
+    }
+  }
+  if (file.error != 0) discard_module_file(file);
+  return file.error == 0;
+}
+
 int place_module_file(ModuleFile& file) {
   if (file.new_path.empty()) {
     dos::restore_break_handlers();

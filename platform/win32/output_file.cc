@@ -171,7 +171,23 @@ bool output_name_exists(const std::string& name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+namespace {
+
+bool begin_module_file(const std::string& name, ModuleFile& file, std::string& notice);
+
+}  // namespace
+
 bool create_module_file(const std::string& name, ModuleFile& file, std::string& notice) {
+  if (begin_module_file(name, file, notice)) return true;
+  // The system's reason, for the line that follows "ERROR opening"; no name
+  // at all has none.
+  file.error = name.empty() ? 0 : static_cast<int>(::GetLastError());
+  return false;
+}
+
+namespace {
+
+bool begin_module_file(const std::string& name, ModuleFile& file, std::string& notice) {
   file = ModuleFile{};
   file.name = name;
   std::wstring wide;
@@ -237,6 +253,8 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
   return true;
 }
 
+}  // namespace
+
 const std::size_t module_write_piece = 1024 * 1024;
 const std::size_t module_first_piece = 64 * 1024;
 
@@ -250,6 +268,22 @@ int close_module_handle(int fd) {
   const HANDLE handle = win32_io::int_to_handle(fd);
   if (handle == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
   return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
+}
+
+// Puts the closed new file in place under the module's name; 0 or the
+// system's error code.
+int place_module_file(ModuleFile& file);
+
+bool close_module_file(ModuleFile& file) {
+  if (file.fd < 0) return file.error == 0;
+  if (finish_module_writing(file)) {
+    if (const int placed = place_module_file(file); placed != 0) {
+      file.error = placed;
+      file.failed = ModuleStep::place;
+    }
+  }
+  if (file.error != 0) discard_module_file(file);
+  return file.error == 0;
 }
 
 int place_module_file(ModuleFile& file) {
