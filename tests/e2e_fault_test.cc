@@ -417,6 +417,14 @@ TEST(FaultRun, OutputThatCannotBeHad) {
       // old module stays.
       {"a file-size limit", "OLD.PRG\nyn", name_prompt + overwrite + echo_prompt + "n\n",
        "Unable to write output file OLD.PRG: File too large\n", {.limits = {{RLIMIT_FSIZE, 1024}}}},
+      // The first failure's reason is told, not the close's after it.
+      {"a file-size limit, then a close that fails", "OLD.PRG\nyn", name_prompt + overwrite + echo_prompt + "n\n",
+       "Unable to write output file OLD.PRG: File too large\n",
+       [] {
+         RunOptions options = failing_close_of(".schemakr-");
+         options.limits = {{RLIMIT_FSIZE, 1024}};
+         return options;
+       }()},
       {"the directory gone before the last step", "sub/OUT.PRG\n", name_prompt + echo_prompt + "n\n",
        "Unable to replace output file sub/OUT.PRG: No such file or directory\n", {},
        [] { std::filesystem::remove_all("sub"); }},
@@ -689,8 +697,9 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
 TEST(FaultRun, FifoWithAReaderGetsTheWholeModule) {
   // The reader opens the FIFO once and reads it to its end, as `cat` does;
   // a module larger than the pipe holds waits for it and arrives whole.
-  struct Case { std::string name; std::size_t tables; };
-  const Case cases[] = {{"a small module", 1}, {"a module larger than the pipe holds", 200}};
+  struct Case { std::string name; std::size_t tables; int reader_delay_ms = 0; };
+  const Case cases[] = {{"a small module", 1}, {"a module larger than the pipe holds", 200},
+                        {"a module larger than the pipe holds, a slow reader", 200, 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
@@ -703,6 +712,7 @@ TEST(FaultRun, FifoWithAReaderGetsTheWholeModule) {
     ASSERT_GE(fifo, 0);
     std::string received;
     std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.reader_delay_ms));
       char buffer[65536];
       for (pollfd ready{fifo, POLLIN, 0}; ::poll(&ready, 1, 10000) > 0;) {
         const ssize_t got = ::read(fifo, buffer, sizeof buffer);
@@ -1056,9 +1066,9 @@ TEST(FaultRun, DirectoryRenamedDuringTheRun) {
     std::string err, module;  // the module's bytes in the moved directory, "" for the module
   };
   const Case cases[] = {
-      {"a new name", "sub/OUT.PRG\nn", {}, 0, "", ""},
-      {"an old module", "sub/OLD.PRG\nyn", {}, 0, "", ""},
-      {"an old module, a file-size limit", "sub/OLD.PRG\nyn", {.limits = {{RLIMIT_FSIZE, 1024}}}, 1,
+      {"a new name", "sub/OUT.PRG\n", {}, 0, "", ""},
+      {"an old module", "sub/OLD.PRG\ny", {}, 0, "", ""},
+      {"an old module, a file-size limit", "sub/OLD.PRG\ny", {.limits = {{RLIMIT_FSIZE, 1024}}}, 1,
        "Unable to write output file sub/OLD.PRG: File too large\n", "keep"},
   };
   for (const Case& c : cases) {
@@ -1068,6 +1078,7 @@ TEST(FaultRun, DirectoryRenamedDuringTheRun) {
     std::filesystem::create_directory("sub");
     write_file("sub/OLD.PRG", "keep");
     RunOptions options = c.options;
+    // Renamed while the screen question waits; the input ends there.
     options.after_input = [](pid_t) { std::filesystem::rename("sub", "moved"); };
     const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER", "CUSTOMER"}, c.input, options);
     EXPECT_EQ(c.status, exit_status(run));
