@@ -119,14 +119,17 @@ bool close_module_file(ModuleFile& file) {
   if (finish_module_writing(file) && !file.in_place) {
     // The new file replaces an old one only with the old one's access: when
     // it could not take it, its bytes go into the named file itself.
-    const int attributes = file.existed ? module_host::give_old_attributes(file) : 0;
-    if (attributes != 0) {
+    using module_host::AttributesGiven;
+    const AttributesGiven attributes = file.existed ? module_host::give_old_attributes(file) : AttributesGiven{};
+    if (attributes.error != 0 && !attributes.access_differs) {
+      file.error = attributes.error;
+      file.failed = ModuleStep::place;
+    } else if (attributes.error != 0) {
       module_host::hold_stops();
       record(file, named_file);
-      file.cut = true;
       module_host::release_stops();
       file.late_notice = module_in_place_notice(file.name, "the new file could not take its access (" +
-                                                     describe_error(attributes) + ")");
+                                                          describe_error(attributes.error) + ")");
       if (const int copied = module_host::copy_into_named_file(file); copied != 0) {
         file.error = copied;
         file.failed = ModuleStep::write;
@@ -135,8 +138,7 @@ bool close_module_file(ModuleFile& file) {
       }
       discard_module_file(file);
       return file.error == 0;
-    }
-    if (const int placed = place(file); placed != 0) {
+    } else if (const int placed = place(file); placed != 0) {
       file.error = placed;
       file.failed = ModuleStep::place;
     }

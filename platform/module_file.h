@@ -57,15 +57,24 @@ bool new_file_refused(int error);
 /// system's code.
 int open_in_place(ModuleFile& file, bool file_on_disk);
 
+/// What give_old_attributes came to: `error` 0 when the new file's access
+/// is the old one's. With `access_differs` the new file could not take it
+/// (a call refused, or a file system that keeps rules of its own), and the
+/// module goes into the old file instead; without, the step itself could not
+/// be taken (no descriptor left, say), and the old file stays as it is.
+struct AttributesGiven {
+  int error = 0;
+  bool access_differs = false;
+};
+
 /// Gives the whole and closed new file the owner, group, mode, access list
-/// and other attributes of the file it replaces, then compares: 0 when the
-/// new file's access is the old one's, or the system's code of the step that
-/// fell short.
-int give_old_attributes(ModuleFile& file);
+/// and other attributes of the file it replaces, then compares them.
+AttributesGiven give_old_attributes(ModuleFile& file);
 
 /// Puts the new file's bytes into the named file itself, for a file whose
-/// access the new one could not take: 0 or the system's code. The new file
-/// stays for discard to remove.
+/// access the new one could not take: 0 or the system's code. Sets
+/// `file.cut` once the named file is emptied. The new file stays for discard
+/// to remove.
 int copy_into_named_file(ModuleFile& file);
 
 /// Renames the closed new file over the name: 0 or the system's code. Called

@@ -143,6 +143,14 @@ std::string module_of(const std::string& program, const std::vector<std::string>
   return text.substr(0, blocks_at) + blocks + text.substr(trailer_at);
 }
 
+// The new files left in the current directory.
+std::vector<std::string> new_files_here() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (const std::string name = entry.path().filename(); name.starts_with(".schemakr-")) names.push_back(name);
+  return names;
+}
+
 }  // namespace
 
 TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
@@ -583,6 +591,39 @@ TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
   }
 }
 
+TEST(FaultRun, TheLeastDescriptorsARunNeeds) {
+  // Six: the three standard ones, the output's directory, the module and one
+  // table (or the directory read to find it). With five, a table finds no
+  // free handle and is told so, as one that cannot be opened; a module that
+  // replaces a file cannot then take its access, and the old file stays.
+  struct Case { std::string name, input; unsigned long limit; int status; std::string err, module; };
+  const std::string unable = "Unable to open CUSTOMER.dbf\nUnable to open ORDERS.dbf\n";
+  const Case cases[] = {
+      {"six, a new name", "NEW.PRG\nn", 6, 0, "", "NEW.PRG"},
+      {"six, an old module", "OLD.PRG\nyn", 6, 0, "", "OLD.PRG"},
+      {"five, a new name", "NEW.PRG\nn", 5, 0, unable, "NEW.PRG"},
+      {"five, an old module", "OLD.PRG\nyn", 5, 1,
+       unable + "Unable to replace output file OLD.PRG: Too many open files\n", "keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("ORDERS.DBF", customer_table());
+    write_file("OLD.PRG", "keep");
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER", "ORDERS"}, c.input,
+                                   {.limits = {{RLIMIT_NOFILE, c.limit}}});
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    const std::string name = c.input.substr(0, 7);
+    EXPECT_EQ(c.module == "keep" ? "keep"
+                                 : module_of(name, c.err.empty() ? std::vector<std::string>{"CUSTOMER.dbf", "ORDERS.dbf"}
+                                                                 : std::vector<std::string>{}),
+              read_file(name));
+    EXPECT_EQ(std::vector<std::string>{}, new_files_here());
+  }
+}
+
 TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
   // Each way through a run is run once clean, counting its calls of each
   // kind; then once for every one of those calls, with that call failing,
@@ -993,13 +1034,6 @@ void remove_going_up(const std::vector<std::string>& levels) {
     ASSERT_EQ(0, ::chdir(".."));
     ASSERT_EQ(0, ::rmdir(level->c_str())) << std::strerror(errno);
   }
-}
-
-std::vector<std::string> new_files_here() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    if (const std::string name = entry.path().filename(); name.starts_with(".schemakr-")) names.push_back(name);
-  return names;
 }
 
 }  // namespace

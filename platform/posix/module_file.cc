@@ -298,28 +298,39 @@ int open_in_place(ModuleFile& file, bool file_on_disk) {
   return 0;
 }
 
-int give_old_attributes(ModuleFile& file) {
+AttributesGiven give_old_attributes(ModuleFile& file) {
+  AttributesGiven given;
   const int to = ::openat(place.directory, file.new_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (to < 0) return errno;
-  int from = ::openat(place.directory, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (from < 0) from = open_named(0);
-  int error = from < 0 ? errno : 0;
+  int from = to < 0 ? -1 : ::openat(place.directory, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (to >= 0 && from < 0 && errno != EMFILE && errno != ENFILE) from = open_named(0);
   struct stat old = old_status;
-  if (error == 0 && ::fstat(from, &old) != 0) error = errno;
-  // The owner first: a change of owner clears the set-user and set-group
-  // bits that the mode then gives.
-  if (error == 0 && ::fchown(to, old.st_uid, old.st_gid) != 0) error = errno;
-  if (error == 0 && ::fchmod(to, old.st_mode & 07777) != 0) error = errno;
-  if (error == 0) error = copy_attributes(from, to);
-  struct stat now;
-  if (error == 0 && ::fstat(to, &now) != 0) error = errno;
-  if (error == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid ||
-                     (now.st_mode & 07777) != (old.st_mode & 07777) ||
-                     attribute_of(to, access_list) != attribute_of(from, access_list)))
-    error = EPERM;
-  ::close(to);
+  if (to < 0 || from < 0 || ::fstat(from, &old) != 0) {
+    given.error = errno;
+  } else {
+    // The owner first: a change of owner clears the set-user and set-group
+    // bits that the mode then gives.
+    given.access_differs = true;
+    if (::fchown(to, old.st_uid, old.st_gid) != 0 || ::fchmod(to, old.st_mode & 07777) != 0) {
+      given.error = errno;
+    } else if (const int error = copy_attributes(from, to); error != 0) {
+      given.error = error;
+    } else {
+      struct stat now;
+      if (::fstat(to, &now) != 0) {
+        given.error = errno;
+        given.access_differs = false;
+      } else if (now.st_uid != old.st_uid || now.st_gid != old.st_gid ||
+                 (now.st_mode & 07777) != (old.st_mode & 07777) ||
+                 attribute_of(to, access_list) != attribute_of(from, access_list)) {
+        given.error = EPERM;
+      } else {
+        given.access_differs = false;
+      }
+    }
+  }
+  if (to >= 0) ::close(to);
   if (from >= 0) ::close(from);
-  return error;
+  return given;
 }
 
 int copy_into_named_file(ModuleFile& file) {
@@ -331,6 +342,7 @@ int copy_into_named_file(ModuleFile& file) {
     ::close(from);
     return error;
   }
+  file.cut = true;
   int error = 0;
   char piece[65536];
   for (;;) {
