@@ -612,7 +612,7 @@ TEST(FaultRun, TheLeastDescriptorsARunNeeds) {
     write_file("ORDERS.DBF", customer_table());
     write_file("OLD.PRG", "keep");
     const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER", "ORDERS"}, c.input,
-                                   {.limits = {{RLIMIT_NOFILE, c.limit}}});
+                                   {.limits = {{RLIMIT_NOFILE, c.limit}}, .only_standard_descriptors = true});
     EXPECT_EQ(c.status, exit_status(run));
     EXPECT_EQ(c.err, run.err);
     const std::string name = c.input.substr(0, 7);
