@@ -167,12 +167,10 @@ void discard_module_file(ModuleFile& file) {
   module_host::release_stops();
 }
 
-bool abandon_module_file(std::string_view reason) noexcept {
-  const std::sig_atomic_t state = stop_state;
-  if (state == no_module) return false;
-  stop_state = no_module;
-  if (state == new_file) module_host::remove_new_file_at_stop();
-  if (module_host::standard_error_is_module()) return true;
+namespace {
+
+// The stop line: on a line of its own, what became of the named file.
+void tell_stop(std::sig_atomic_t state, std::string_view reason) noexcept {
   const std::string_view outcome = state == named_file ? " is incomplete"
                                    : stop_name_existed ? " is unchanged"
                                                        : " was not made";
@@ -183,7 +181,18 @@ bool abandon_module_file(std::string_view reason) noexcept {
                                      outcome,
                                      module_host::stop_line_end};
   module_host::write_stop_line(pieces, sizeof pieces / sizeof pieces[0]);
-  return true;
+}
+
+}  // namespace
+
+bool abandon_module_file(std::string_view reason) noexcept {
+  const bool entered = module_host::enter_stop();
+  const std::sig_atomic_t state = stop_state;
+  stop_state = no_module;
+  if (state == new_file) module_host::remove_new_file_at_stop();
+  if (state != no_module && !module_host::standard_error_is_module()) tell_stop(state, reason);
+  module_host::leave_stop(entered);
+  return state != no_module;
 }
 
 std::string fresh_module_name(unsigned long seed, int attempt) {

@@ -89,8 +89,15 @@ int remove_new_file(ModuleFile& file);
 void hold_stops();
 void release_stops();
 
+/// At the start of a stop (from a handler, or the end for lack of memory):
+/// keeps any step on the module from running beside it where one could (a
+/// control handler runs on a thread of its own). True when it took
+/// something that leave_stop gives back.
+bool enter_stop() noexcept;
+void leave_stop(bool entered) noexcept;
+
 /// From a signal or control handler: removes the new file this run is
-/// writing. Takes no memory and no lock.
+/// writing. Takes no memory.
 void remove_new_file_at_stop() noexcept;
 
 /// From a handler: true when the standard error handle leads to the module,

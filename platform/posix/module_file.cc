@@ -389,6 +389,11 @@ void release_stops() {
   ::sigprocmask(SIG_SETMASK, &before_hold, nullptr);
 }
 
+// A signal's handler runs between two steps: each is taken with signals
+// held off.
+bool enter_stop() noexcept { return false; }
+void leave_stop(bool) noexcept {}
+
 void remove_new_file_at_stop() noexcept { ::unlinkat(stop_directory, stop_new_name, 0); }
 
 bool standard_error_is_module() noexcept {

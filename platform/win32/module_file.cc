@@ -1,13 +1,12 @@
-// The module file on Windows. The file is written in binary: the writer
-// composes the CR LF line ends itself, and no end-of-file byte is added.
-// Its name is in the program's code page, the module's text too, so that
-// the name the module writes is the name of the file made.
+// The module file's primitives on Windows. The file is written in binary:
+// the writer composes the CR LF line ends itself, and no end-of-file byte is
+// added. Its name is in the program's code page, the module's text too, so
+// that the name the module writes is the name of the file made.
 //
-// The module is written to a new file with a fresh name in the directory of
-// the file it replaces, and put in place once it is whole and closed:
-// ReplaceFileW over a name that exists (which keeps the old file's
-// attributes), MoveFileExW to a new name. Names that are no file on a disk
-// (CON, NUL, PRN, a pipe) are written in place.
+// The new file is made with a fresh name in the directory of the file it
+// replaces, and put in place with ReplaceFileW over a name that exists
+// (which keeps the old file's attributes), MoveFileExW to a new name. Names
+// that are no file on a disk (CON, NUL, PRN, a pipe) are written in place.
 //
 // A console control handler runs on a thread of its own, while the main
 // thread may be writing. Every step on the new file (making it, each write,
@@ -15,7 +14,7 @@
 // handler takes that lock and keeps it until the process has ended: it
 // never meets the file half-way through a step, and the main thread takes
 // no step after it.
-#include "platform/output_file.h"
+#include "platform/module_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,11 +48,10 @@ struct Locked {
 };
 
 // The new file while the module is written, in static storage, so that the
-// control handler and the out-of-memory end can remove it and say so
-// without taking memory. Kept under the lock.
+// control handler and the out-of-memory end can remove it without taking
+// memory. Kept under the lock.
 constexpr std::size_t longest_path = 32768;
 wchar_t pending_path[longest_path + 32];
-char pending_name[4 * longest_path + 1];
 HANDLE pending_handle = INVALID_HANDLE_VALUE;  // open until the close
 bool pending = false;
 // The file the module replaces, when there is one: a standard error that
@@ -105,10 +103,10 @@ std::wstring directory_of(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-// Makes a new file in `directory` with a fresh name, and records it for the
-// handler. INVALID_HANDLE_VALUE with the error set when the directory
-// refuses it. Called with the lock held.
-HANDLE make_new_file(const std::wstring& directory, std::wstring& path) {
+// Makes a new file in `directory` with a fresh name. INVALID_HANDLE_VALUE
+// with the error set when the directory refuses it. Called with the lock
+// held.
+HANDLE make_file_in(const std::wstring& directory, std::wstring& path) {
   static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   LARGE_INTEGER now{};
   ::QueryPerformanceCounter(&now);
@@ -129,16 +127,6 @@ HANDLE make_new_file(const std::wstring& directory, std::wstring& path) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Opens the named file itself, made or emptied, for a module written in
-// place. False with the error set when refused.
-bool written_in_place(const std::wstring& name, ModuleFile& file) {
-  const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  file.fd = win32_io::handle_to_int(handle);
-  return true;
-}
-
 // Removes the pending new file: 0, or the system's error code. Called with
 // the lock held; takes no memory.
 DWORD remove_pending() noexcept {
@@ -149,14 +137,9 @@ DWORD remove_pending() noexcept {
   return ::DeleteFileW(pending_path) || ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : ::GetLastError();
 }
 
-void tell_unchanged(std::string_view reason) noexcept {
-  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (is_replaced_file(error)) return;
-  win32_io::write_all(error, reason);
-  win32_io::write_all(error, ": ");
-  win32_io::write_all(error, pending_name);
-  win32_io::write_all(error, " is unchanged\r\n");
-}
+// The descriptor that looked at a name that is no file on a disk.
+HANDLE probe_for_other = INVALID_HANDLE_VALUE;
+std::wstring wide_name;  // the output name, for the steps in place
 
 }  // namespace
 
@@ -171,124 +154,94 @@ bool output_name_exists(const std::string& name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-namespace {
+namespace module_host {
 
-bool begin_module_file(const std::string& name, ModuleFile& file, std::string& notice);
-
-}  // namespace
-
-bool create_module_file(const std::string& name, ModuleFile& file, std::string& notice) {
-  if (begin_module_file(name, file, notice)) return true;
-  // The system's reason, for the line that follows "ERROR opening"; no name
-  // at all has none.
-  file.error = name.empty() ? 0 : static_cast<int>(::GetLastError());
-  return false;
-}
-
-namespace {
-
-bool begin_module_file(const std::string& name, ModuleFile& file, std::string& notice) {
-  file = ModuleFile{};
-  file.name = name;
-  std::wstring wide;
-  if (name.empty() || !win32_names::to_wide(name, wide)) {
-    ::SetLastError(name.empty() ? ERROR_INVALID_NAME : ERROR_NO_UNICODE_TRANSLATION);
-    return false;
-  }
+NameLook look_at_name(const std::string& name, ModuleFile& file) {
+  if (probe_for_other != INVALID_HANDLE_VALUE) ::CloseHandle(probe_for_other);
+  probe_for_other = INVALID_HANDLE_VALUE;
+  pending_replaces = false;
+  NameLook look;
+  const auto refused = [&](DWORD error) {
+    look.kind = NameKind::refused;
+    look.error = static_cast<int>(error);
+    return look;
+  };
+  if (name.empty()) return refused(0);  // no name: nothing for the system to refuse
+  if (!win32_names::to_wide(name, wide_name)) return refused(ERROR_NO_UNICODE_TRANSLATION);
   // An existing name must be one that can be written now: opened for
   // writing, without emptying it. A read-only file is refused as it always
   // was, although ReplaceFileW might replace it.
-  const HANDLE probe = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool exists = probe != INVALID_HANDLE_VALUE;
-  if (!exists && !nothing_there(::GetLastError())) return false;
+  const HANDLE probe = ::CreateFileW(wide_name.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool exists = probe != INVALID_HANDLE_VALUE;
+  if (!exists && !nothing_there(::GetLastError())) return refused(::GetLastError());
+  look.kind = exists ? NameKind::file : NameKind::none;
   if (exists) {
     if (::GetFileType(probe) != FILE_TYPE_DISK) {
-      // A device or a pipe: the module goes there as it is written.
-      file.fd = win32_io::handle_to_int(probe);
-      return true;
+      // A device or a pipe: the module goes there through the handle that
+      // looked at it.
+      probe_for_other = probe;
+      look.kind = NameKind::other;
+      return look;
     }
     BY_HANDLE_FILE_INFORMATION information;
     const bool described = ::GetFileInformationByHandle(probe, &information) != 0;
+    const DWORD error = ::GetLastError();
     ::CloseHandle(probe);
-    if (!described) return false;
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      ::SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
+    if (!described) return refused(error);
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refused(ERROR_ACCESS_DENIED);
     const DWORD parts[] = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
     file.replaced.assign(reinterpret_cast<const char*>(parts), sizeof parts);
+    std::memcpy(pending_replaced, parts, sizeof parts);
+    pending_replaces = true;
   }
   std::wstring target;
-  if (!full_path(wide, target)) return false;
+  if (!full_path(wide_name, target)) return refused(::GetLastError());
   file.target = host_form(target);
+  return look;
+}
 
-  Locked hold;
+int make_new_file(ModuleFile& file) {
+  const std::wstring target = from_host_form(file.target);
   std::wstring new_path;
-  const HANDLE handle = make_new_file(directory_of(target), new_path);
-  if (handle == INVALID_HANDLE_VALUE) {
-    // A directory that lets its files be written but takes no new one: the
-    // module goes to the named file itself, as it must.
-    const DWORD refused = ::GetLastError();
-    if (!directory_refuses(refused)) return false;
-    if (!written_in_place(wide, file)) return false;
-    notice = "Writing " + name + " in place: its directory takes no new file (" +
-             describe_error(static_cast<int>(refused)) + ")";
-    return true;
-  }
+  const HANDLE handle = make_file_in(directory_of(target), new_path);
+  if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
   file.fd = win32_io::handle_to_int(handle);
   // In the code page, as the run's messages are, where it holds the path.
   if (!win32_names::to_bytes(new_path, file.new_path)) file.new_path = host_form(new_path);
-  pending_replaces = !file.replaced.empty();
-  if (pending_replaces) std::memcpy(pending_replaced, file.replaced.data(), sizeof pending_replaced);
-  // The path fits: the full path is at most longest_path units, the name at
-  // most 4 bytes a unit.
+  file.new_name = host_form(new_path);
+  // The path fits: the full path is at most longest_path units.
   std::memcpy(pending_path, new_path.c_str(), (std::min(new_path.size(), longest_path + 31) + 1) * sizeof(wchar_t));
   pending_path[longest_path + 31] = L'\0';
-  const std::size_t name_size = std::min(name.size(), sizeof pending_name - 1);
-  std::memcpy(pending_name, name.data(), name_size);
-  pending_name[name_size] = '\0';
   pending_handle = handle;
   pending = true;
-  return true;
+  return 0;
 }
 
-}  // namespace
+bool new_file_refused(int error) { return directory_refuses(static_cast<DWORD>(error)); }
 
-const std::size_t module_write_piece = 1024 * 1024;
-const std::size_t module_first_piece = 64 * 1024;
-
-int write_module_bytes(int fd, std::string_view text) {
-  Locked hold;
-  return win32_io::write_all(win32_io::int_to_handle(fd), text) ? 0 : static_cast<int>(::GetLastError());
-}
-
-int close_module_handle(int fd) {
-  Locked hold;
-  const HANDLE handle = win32_io::int_to_handle(fd);
-  if (handle == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
-  return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
-}
-
-// Puts the closed new file in place under the module's name; 0 or the
-// system's error code.
-int place_module_file(ModuleFile& file);
-
-bool close_module_file(ModuleFile& file) {
-  if (file.fd < 0) return file.error == 0;
-  if (finish_module_writing(file)) {
-    if (const int placed = place_module_file(file); placed != 0) {
-      file.error = placed;
-      file.failed = ModuleStep::place;
-    }
+int open_in_place(ModuleFile& file, bool file_on_disk) {
+  if (!file_on_disk && probe_for_other != INVALID_HANDLE_VALUE) {
+    file.fd = win32_io::handle_to_int(probe_for_other);
+    probe_for_other = INVALID_HANDLE_VALUE;
+    return 0;
   }
-  if (file.error != 0) discard_module_file(file);
-  return file.error == 0;
+  const HANDLE handle = ::CreateFileW(wide_name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+  file.fd = win32_io::handle_to_int(handle);
+  file.cut = true;
+  return 0;
 }
 
-int place_module_file(ModuleFile& file) {
-  if (file.new_path.empty()) return 0;
-  Locked hold;
+// ReplaceFileW gives the new file the old one's attributes, its access list
+// among them; put_in_place copies those Wine leaves out.
+AttributesGiven give_old_attributes(ModuleFile&) { return {}; }
+
+int copy_into_named_file(ModuleFile&) { return ERROR_NOT_SUPPORTED; }
+
+int put_in_place(ModuleFile& file) {
   if (!pending) return ERROR_FILE_NOT_FOUND;
   const std::wstring target = from_host_form(file.target);
   DWORD error = 0;
@@ -312,43 +265,69 @@ int place_module_file(ModuleFile& file) {
   }
   if (error != 0) return static_cast<int>(error);
   pending = false;
-  file.new_path.clear();
+  pending_replaces = false;
   return 0;
 }
 
-void discard_module_file(ModuleFile& file) {
-  Locked hold;
-  const HANDLE handle = win32_io::int_to_handle(file.fd);
-  if (file.fd != -1 && handle != pending_handle) ::CloseHandle(handle);
-  file.fd = -1;
-  if (file.new_path.empty()) return;
-  // A new file that cannot be removed keeps its name in the record, for the
-  // message that names it.
-  file.remove_error = static_cast<int>(remove_pending());
-  if (file.remove_error == 0) file.new_path.clear();
+int remove_new_file(ModuleFile&) { return static_cast<int>(remove_pending()); }
+
+void hold_stops() { ::AcquireSRWLockExclusive(&module_lock); }
+
+void release_stops() { ::ReleaseSRWLockExclusive(&module_lock); }
+
+bool enter_stop() noexcept {
+  // For the end for lack of memory, which may come inside a step that holds
+  // the lock on this same thread: then no other thread is in a step, and
+  // the lock is not waited for. The control handler holds it already.
+  return ::TryAcquireSRWLockExclusive(&module_lock) != 0;
 }
 
-bool abandon_module_file(std::string_view reason) noexcept {
-  // Called when memory has run out, which may be inside a step that holds
-  // the lock on this same thread: then no other thread is in a step, and
-  // the lock is not waited for.
-  const bool locked = ::TryAcquireSRWLockExclusive(&module_lock) != 0;
-  const bool removed = pending;
-  if (removed) {
-    remove_pending();
-    tell_unchanged(reason);
+void leave_stop(bool entered) noexcept {
+  if (entered) ::ReleaseSRWLockExclusive(&module_lock);
+}
+
+void remove_new_file_at_stop() noexcept { remove_pending(); }
+
+bool standard_error_is_module() noexcept { return is_replaced_file(::GetStdHandle(STD_ERROR_HANDLE)); }
+
+bool standard_error_mid_line() noexcept { return false; }
+
+void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {
+  // Composed first and written in one call, so that it never comes apart
+  // among the lines of a screen copy.
+  static char line[4 * longest_path + 256];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t size = std::min(pieces[i].size(), sizeof line - used);
+    std::memcpy(line + used, pieces[i].data(), size);
+    used += size;
   }
-  if (locked) ::ReleaseSRWLockExclusive(&module_lock);
-  return removed;
+  win32_io::write_all(::GetStdHandle(STD_ERROR_HANDLE), std::string_view(line, used));
+}
+
+const std::string_view stop_line_end = "\r\n";
+
+}  // namespace module_host
+
+const std::size_t module_write_piece = 1024 * 1024;
+const std::size_t module_first_piece = 64 * 1024;
+
+int write_module_bytes(int fd, std::string_view text) {
+  Locked hold;
+  return win32_io::write_all(win32_io::int_to_handle(fd), text) ? 0 : static_cast<int>(::GetLastError());
+}
+
+int close_module_handle(int fd) {
+  Locked hold;
+  const HANDLE handle = win32_io::int_to_handle(fd);
+  if (handle == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
+  return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
 }
 
 void end_run_by_control_event(unsigned status) noexcept {
   // The lock is taken for good: no step on the new file comes after this.
   ::AcquireSRWLockExclusive(&module_lock);
-  if (pending) {
-    remove_pending();
-    tell_unchanged("SCHEMAKR stopped");
-  }
+  abandon_module_file("SCHEMAKR stopped");
   ::TerminateProcess(::GetCurrentProcess(), status);
   for (;;) ::Sleep(INFINITE);
 }
