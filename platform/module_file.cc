@@ -56,6 +56,7 @@ int begin_in_place(ModuleFile& file, bool file_on_disk) {
 }
 
 bool refuse(ModuleFile& file, int error) {
+  module_host::let_go_of_name(file);
   file.error = error;
   file.failed = ModuleStep::create;
   return false;
@@ -69,6 +70,7 @@ int place(ModuleFile& file) {
     stop_state = no_module;
     file.new_path.clear();
     file.new_name.clear();
+    module_host::let_go_of_name(file);
   }
   module_host::release_stops();
   return error;
@@ -108,7 +110,7 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
   if (error == 0) return true;
   // A directory that lets its files be written but takes no new one: the
   // module goes to the named file itself, as it must.
-  if (!module_host::new_file_refused(error)) return refuse(file, error);
+  if (!module_host::new_file_refused(file, error)) return refuse(file, error);
   if (const int in_place = begin_in_place(file, true); in_place != 0) return refuse(file, in_place);
   notice = module_in_place_notice(name, "its directory takes no new file (" + describe_error(error) + ")");
   return true;
@@ -147,6 +149,7 @@ bool close_module_file(ModuleFile& file) {
     discard_module_file(file);
   } else if (file.in_place) {
     stop_state = no_module;
+    module_host::let_go_of_name(file);
   }
   return file.error == 0;
 }
@@ -164,6 +167,7 @@ void discard_module_file(ModuleFile& file) {
       file.new_name.clear();
     }
   }
+  module_host::let_go_of_name(file);
   module_host::release_stops();
 }
 

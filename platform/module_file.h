@@ -50,7 +50,7 @@ int make_new_file(ModuleFile& file);
 
 /// True when `error`, from make_new_file, says only that the new file cannot
 /// be had there, while the named file itself may still be written.
-bool new_file_refused(int error);
+bool new_file_refused(const ModuleFile& file, int error);
 
 /// Opens the named file itself for a module written in place: made or
 /// emptied when it is a file on a disk, as it is otherwise. 0 or the
@@ -83,6 +83,10 @@ int put_in_place(ModuleFile& file);
 
 /// Removes the new file: 0 or the system's code. Called with stops held off.
 int remove_new_file(ModuleFile& file);
+
+/// The module is done with its name: placed, written in place and closed,
+/// discarded, or refused. What the host took for the name is given back.
+void let_go_of_name(ModuleFile& file);
 
 /// Holds off the signals or breaks that stop a run, and lets them through
 /// again, so that a handler never meets a step half made.

@@ -272,7 +272,7 @@ int make_new_file(ModuleFile& file) {
   return EEXIST;
 }
 
-bool new_file_refused(int error) {
+bool new_file_refused(const ModuleFile&, int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
 }
 
@@ -363,18 +363,19 @@ int copy_into_named_file(ModuleFile& file) {
 }
 
 int put_in_place(ModuleFile& file) {
-  if (::renameat(place.directory, file.new_name.c_str(), place.directory, place.name.c_str()) != 0) return errno;
-  let_go(place);
-  file.directory = -1;
-  return 0;
+  return ::renameat(place.directory, file.new_name.c_str(), place.directory, place.name.c_str()) == 0 ? 0 : errno;
 }
 
 int remove_new_file(ModuleFile& file) {
   // Gone already (its directory removed with it) is as good as removed.
-  if (::unlinkat(place.directory, file.new_name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  return ::unlinkat(place.directory, file.new_name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+void let_go_of_name(ModuleFile& file) {
+  if (probe_for_other >= 0) ::close(probe_for_other);
+  probe_for_other = -1;
   let_go(place);
   file.directory = -1;
-  return 0;
 }
 
 void hold_stops() {

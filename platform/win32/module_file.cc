@@ -33,6 +33,30 @@ bool nothing_there(DWORD error) {
          error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE;
 }
 
+// Errors that say that the name can never stand for a file.
+bool invalid_name(DWORD error) {
+  return error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE;
+}
+
+// True when the last component of `name` holds a character no file name on
+// Windows may hold. A drive's colon and the \\?\ prefix sit before it.
+bool has_forbidden_character(std::wstring_view name) {
+  const std::size_t separator = name.find_last_of(L"\\/");
+  const std::wstring_view last = separator == std::wstring_view::npos ? name : name.substr(separator + 1);
+  for (const wchar_t unit : last)
+    if (unit < 0x20 || unit == L'"' || unit == L'*' || unit == L'<' || unit == L'>' || unit == L'?' || unit == L'|')
+      return true;
+  return false;
+}
+
+// `path`, a full path, in the form that passes MAX_PATH: behind \\?\ (for
+// a share, \\?\UNC\) when the plain one would not fit.
+std::wstring long_form(const std::wstring& path) {
+  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
+  if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
+  return L"\\\\?\\" + path;
+}
+
 // Errors that say only that the directory takes no new file.
 bool directory_refuses(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_NOT_SUPPORTED;
@@ -103,20 +127,16 @@ std::wstring directory_of(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-// Makes a new file in `directory` with a fresh name. INVALID_HANDLE_VALUE
-// with the error set when the directory refuses it. Called with the lock
-// held.
+// Makes a new file in `directory` with a fresh name, reached by the long
+// form of its path where the plain one would pass MAX_PATH. INVALID_HANDLE_VALUE with the error
+// set when the directory refuses it. Called with the lock held.
 HANDLE make_file_in(const std::wstring& directory, std::wstring& path) {
-  static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   LARGE_INTEGER now{};
   ::QueryPerformanceCounter(&now);
-  unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^ ::GetCurrentProcessId() * 2654435761ULL;
+  const unsigned long seed = static_cast<unsigned long>(now.QuadPart) ^ ::GetCurrentProcessId() * 2654435761UL;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path = directory + L".schemakr-";
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      path.push_back(letters[(seed >> 33) % (sizeof letters / sizeof letters[0] - 1)]);
-    }
+    const std::string name = fresh_module_name(seed, attempt);
+    path = long_form(directory + std::wstring(name.begin(), name.end()));
     // Shared for reading, so that the file can be looked at while it is
     // written, and for deleting, so that it can be removed while open.
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -168,6 +188,8 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
   };
   if (name.empty()) return refused(0);  // no name: nothing for the system to refuse
   if (!win32_names::to_wide(name, wide_name)) return refused(ERROR_NO_UNICODE_TRANSLATION);
+  // Refused at once, before any question: a name no file can have.
+  if (has_forbidden_character(wide_name)) return refused(ERROR_INVALID_NAME);
   // An existing name must be one that can be written now: opened for
   // writing, without emptying it. A read-only file is refused as it always
   // was, although ReplaceFileW might replace it.
@@ -175,7 +197,7 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool exists = probe != INVALID_HANDLE_VALUE;
-  if (!exists && !nothing_there(::GetLastError())) return refused(::GetLastError());
+  if (!exists && (!nothing_there(::GetLastError()) || invalid_name(::GetLastError()))) return refused(::GetLastError());
   look.kind = exists ? NameKind::file : NameKind::none;
   if (exists) {
     if (::GetFileType(probe) != FILE_TYPE_DISK) {
@@ -197,7 +219,20 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
     pending_replaces = true;
   }
   std::wstring target;
-  if (!full_path(wide_name, target)) return refused(::GetLastError());
+  if (exists) {
+    // The file the name leads to, a link's target resolved: the link stays,
+    // and its target is replaced.
+    const HANDLE opened = ::CreateFileW(wide_name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened != INVALID_HANDLE_VALUE) {
+      target.assign(longest_path, L'\0');
+      const DWORD length = ::GetFinalPathNameByHandleW(opened, target.data(), static_cast<DWORD>(target.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      target.resize(length > 0 && length < longest_path ? length : 0);
+      ::CloseHandle(opened);
+    }
+  }
+  if (target.empty() && !full_path(wide_name, target)) return refused(::GetLastError());
   file.target = host_form(target);
   return look;
 }
@@ -219,7 +254,12 @@ int make_new_file(ModuleFile& file) {
   return 0;
 }
 
-bool new_file_refused(int error) { return directory_refuses(static_cast<DWORD>(error)); }
+bool new_file_refused(const ModuleFile&, int error) { return directory_refuses(static_cast<DWORD>(error)); }
+
+void let_go_of_name(ModuleFile&) {
+  if (probe_for_other != INVALID_HANDLE_VALUE) ::CloseHandle(probe_for_other);
+  probe_for_other = INVALID_HANDLE_VALUE;
+}
 
 int open_in_place(ModuleFile& file, bool file_on_disk) {
   if (!file_on_disk && probe_for_other != INVALID_HANDLE_VALUE) {
@@ -243,7 +283,7 @@ int copy_into_named_file(ModuleFile&) { return ERROR_NOT_SUPPORTED; }
 
 int put_in_place(ModuleFile& file) {
   if (!pending) return ERROR_FILE_NOT_FOUND;
-  const std::wstring target = from_host_form(file.target);
+  const std::wstring target = long_form(from_host_form(file.target));
   DWORD error = 0;
   if (!file.replaced.empty()) {
     // ReplaceFileW gives the new file the old one's attributes on Windows;
