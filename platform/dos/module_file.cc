@@ -407,6 +407,7 @@ void remove_new_file_at_stop() noexcept {
 
 bool standard_error_is_module() noexcept { return false; }
 
+// The data segment has no byte to spare for what was written last.
 bool standard_error_mid_line() noexcept { return false; }
 
 void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {

@@ -159,6 +159,9 @@ DWORD remove_pending() noexcept {
 
 // The descriptor that looked at a name that is no file on a disk.
 HANDLE probe_for_other = INVALID_HANDLE_VALUE;
+// Set when ReplaceFileW took the old file away and the new one could not
+// take its name: the new file is then kept.
+bool only_module_left = false;
 std::wstring wide_name;  // the output name, for the steps in place
 
 }  // namespace
@@ -186,6 +189,7 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
     look.error = static_cast<int>(error);
     return look;
   };
+  only_module_left = false;
   if (name.empty()) return refused(0);  // no name: nothing for the system to refuse
   if (!win32_names::to_wide(name, wide_name)) return refused(ERROR_NO_UNICODE_TRANSLATION);
   // Refused at once, before any question: a name no file can have.
@@ -298,7 +302,17 @@ int put_in_place(ModuleFile& file) {
       error = ::GetLastError();
       // Without a backup name this error means that the old file is gone
       // and the new one still has its own name: it goes to the name now.
-      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT && ::MoveFileExW(pending_path, target.c_str(), 0)) error = 0;
+      // Should that fail too, the new file is the only module left, and it
+      // stays under its own name for the user to find.
+      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+        if (::MoveFileExW(pending_path, target.c_str(), 0)) {
+          error = 0;
+        } else {
+          error = ::GetLastError();
+          only_module_left = true;
+          pending = false;
+        }
+      }
     }
   } else if (!::MoveFileExW(pending_path, target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     error = ::GetLastError();
@@ -309,7 +323,10 @@ int put_in_place(ModuleFile& file) {
   return 0;
 }
 
-int remove_new_file(ModuleFile&) { return static_cast<int>(remove_pending()); }
+int remove_new_file(ModuleFile&) {
+  if (only_module_left) return ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+  return static_cast<int>(remove_pending());
+}
 
 void hold_stops() { ::AcquireSRWLockExclusive(&module_lock); }
 
@@ -330,7 +347,18 @@ void remove_new_file_at_stop() noexcept { remove_pending(); }
 
 bool standard_error_is_module() noexcept { return is_replaced_file(::GetStdHandle(STD_ERROR_HANDLE)); }
 
-bool standard_error_mid_line() noexcept { return false; }
+bool standard_error_mid_line() noexcept {
+  if (!win32_io::screen_mid_line) return false;
+  // The same console, or the same file on a disk.
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE), error = ::GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode;
+  if (::GetConsoleMode(out, &mode) && ::GetConsoleMode(error, &mode)) return true;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return ::GetFileType(out) == FILE_TYPE_DISK && ::GetFileType(error) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(out, &a) && ::GetFileInformationByHandle(error, &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
 
 void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {
   // Composed first and written in one call, so that it never comes apart
