@@ -963,6 +963,10 @@ TEST(FaultRun, ReplacedModuleKeepsTheOldOnesAccess) {
       {"a set-group program of another owner", 02755, false, root ? 1234u : 0u},
       {"a mode the new file is refused", 0600, false, 0, failing_call({"fchmod", EIO}, 1),
        "Writing OUT.PRG in place: the new file could not take its access (Input/output error)\n", true},
+      // A file system that takes the mode but keeps its own: told by the
+      // comparison after the calls.
+      {"a mode the new file takes but does not keep", 0640, false, 0, failing_call({"fchmod", 0}, 1),
+       "Writing OUT.PRG in place: the new file could not take its access (Operation not permitted)\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,7 +6,9 @@
 //                             readdir, rename, fsync, unlink, ftruncate,
 //                             fchmod or fchown
 //   SCHEMAKR_TEST_FAIL_AT     which call of that kind fails, from 1
-//   SCHEMAKR_TEST_FAIL_ERRNO  the error it gives (a number; EIO when unset)
+//   SCHEMAKR_TEST_FAIL_ERRNO  the error it gives (a number; EIO when unset;
+//                             for fchmod, 0: the call does nothing and
+//                             succeeds)
 //   SCHEMAKR_TEST_FAIL_FROM_THEN_ON  when set, every later call of the kind
 //                             fails too, as a disk that has gone does
 //   SCHEMAKR_TEST_FAIL_ALSO   a second kind, every call of which fails with
@@ -461,9 +463,15 @@ int remove(const char* path) {
 
 // ---- owners and modes ------------------------------------------------------------
 
+// With SCHEMAKR_TEST_FAIL_ERRNO=0 the chosen call does nothing and says it
+// succeeded, as a file system that keeps modes of its own may.
 int fchmod(int fd, mode mode_bits) {
   REAL(int (*)(int, mode), fchmod)
-  FAIL_IF(fchmod_kind, -1)
+  if (real == nullptr || failing(fchmod_kind)) {
+    if (real != nullptr && plan.error == 0) return 0;
+    errno = real == nullptr ? ENOSYS : plan.error;
+    return -1;
+  }
   return after(real(fd, mode_bits));
 }
 
