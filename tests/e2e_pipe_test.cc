@@ -398,6 +398,8 @@ TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
       {{"*.DBF"}, "A.dbf:A_DBF A.dbf:A_dbf B.dbf:B_dbf a.dbf:a_dbf b.dbf:b_DBF ", ""},
       {{"b.DBF", "B.DBF", "b", "a.DBF"}, "b.dbf:b_DBF B.dbf:B_dbf b.dbf:B_dbf a.dbf:a_dbf ", ""},
       {{"stray/CUSTOMER.DBF"}, "CUSTOMER.dbf:CUSTNO ", ""},
+      // Under a file there is no directory to read, and nothing fails.
+      {{"A.DBF/*.DBF", "A.DBF/customer"}, "", "Unable to open A.DBF/*.dbf\nUnable to open A.DBF/customer.dbf\n"},
       {{"noread/CUSTOMER.DBF", "noread/customer"}, "CUSTOMER.dbf:UNLISTED ",
        "Unable to read directory noread/: Permission denied\nUnable to open noread/customer.dbf\n", 1},
   };
