@@ -13,7 +13,7 @@
 //
 // A signal, a break or a lack of memory can end the run at any moment; the
 // record below, in static storage, tells the handler what to remove and
-// what to say, without taking memory or a lock.
+// what to say, without taking memory.
 #include "platform/module_file.h"
 
 #include <csignal>
@@ -26,6 +26,7 @@ enum StopState : int {
   no_module,    // nothing is being written to a file on a disk
   new_file,     // a new file is being written; the named file is as it was, or not there
   named_file,   // the named file itself, emptied, is being written
+  copying,      // the new file is being copied into the named file, emptied for it
 };
 
 volatile std::sig_atomic_t stop_state = no_module;
@@ -86,7 +87,8 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
     case NameKind::refused:
       return refuse(file, look.error);
     case NameKind::other:
-      // A device or a pipe: the module goes there as it is written.
+      // A device, a pipe or a descriptor of this process: the module goes
+      // there as it is written.
       file.existed = true;
       if (const int error = begin_in_place(file, false); error != 0) return refuse(file, error);
       return true;
@@ -128,7 +130,7 @@ bool close_module_file(ModuleFile& file) {
       file.failed = ModuleStep::place;
     } else if (attributes.error != 0) {
       module_host::hold_stops();
-      record(file, named_file);
+      record(file, copying);
       module_host::release_stops();
       file.late_notice = module_in_place_notice(file.name, "the new file could not take its access (" +
                                                           describe_error(attributes.error) + ")");
@@ -175,7 +177,7 @@ namespace {
 
 // The stop line: on a line of its own, what became of the named file.
 void tell_stop(std::sig_atomic_t state, std::string_view reason) noexcept {
-  const std::string_view outcome = state == named_file ? " is incomplete"
+  const std::string_view outcome = state == named_file || state == copying ? " is incomplete"
                                    : stop_name_existed ? " is unchanged"
                                                        : " was not made";
   const std::string_view pieces[] = {module_host::standard_error_mid_line() ? module_host::stop_line_end : "",
@@ -193,7 +195,7 @@ bool abandon_module_file(std::string_view reason) noexcept {
   const bool entered = module_host::enter_stop();
   const std::sig_atomic_t state = stop_state;
   stop_state = no_module;
-  if (state == new_file) module_host::remove_new_file_at_stop();
+  if (state == new_file || state == copying) module_host::remove_new_file_at_stop();
   if (state != no_module && !module_host::standard_error_is_module()) tell_stop(state, reason);
   module_host::leave_stop(entered);
   return state != no_module;
