@@ -111,6 +111,10 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   std::string notice;
   if (!create_module_file(*output_name, channel.module_file, notice)) {
     host.write_out("\aERROR opening output file " + *output_name + ".\n");
+    // Said after it, on standard error: why, where the system gave a reason.
+    host.output_error();
+    if (const std::string reason = module_creation_failure_line(channel.module_file); !reason.empty())
+      host.write_err(reason);
     return end_run(host, 1);
   }
   // The module is known by what it is, not by its name: standard output or
@@ -165,13 +169,8 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   // The module stands under its name only once it is whole; a failed module
   // and a failed screen each get their own line.
   const bool module_written = finish_script(channel, program_name);
-  if (!module_written) {
-    const ModuleFile& file = channel.module_file;
-    tell(std::string(file.failed == ModuleStep::place ? "Unable to replace output file " : "Unable to write output file ") +
-         *output_name + ": " + describe_error(file.error) + "\n");
-    if (file.remove_error != 0)
-      tell("Unable to remove " + file.new_path + ": " + describe_error(file.remove_error) + "\n");
-  }
+  if (!channel.module_file.late_notice.empty()) tell(channel.module_file.late_notice + "\n");
+  if (!module_written) tell(module_failure_lines(channel.module_file));
   // A directory that could not be read may have hidden a table.
   lost = lost || !reader.index.unread_directories.empty();
   if (!module_written || lost || host.output_error() != 0 || screen_is_module) return end_run(host, 1, streams);

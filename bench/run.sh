@@ -91,6 +91,15 @@ for n in "${sizes[@]}"; do
     echo "the two modules differ for $n tables" >&2
     exit 1
   fi
+  if command -v strace >/dev/null; then
+    # The module is a regular file, so it reaches its name by a rename,
+    # as any module does, even on a memory file system under /dev.
+    rm -f "$out_schemakr/OUT.PRG"
+    printf '%s\nn' "$out_schemakr/OUT.PRG" |
+      strace -f -e trace=rename,renameat,renameat2 -o "$out/strace-rename-$n" "$schemakr" "${args[@]}" >/dev/null
+    renamed=$(grep -c '= 0$' "$out/strace-rename-$n" || true)
+    targets+=("$n tables: the module renamed into place $renamed time(s) (once: $( [ "$renamed" = 1 ] && echo met || echo 'NOT met'))")
+  fi
   tf=$(cut -d' ' -f1 "$out/times-floor-$n" | median)
   ts=$(cut -d' ' -f1 "$out/times-schemakr-$n" | median)
   mf=$(cut -d' ' -f2 "$out/times-floor-$n" | median)

@@ -54,7 +54,7 @@ std::string_view module_pending_text(const ModuleFile& file) {
   return std::string_view(file.buffer.get(), file.used);
 }
 
-bool close_module_file(ModuleFile& file) {
+bool finish_module_writing(ModuleFile& file) {
   if (file.fd < 0) return file.error == 0;
   if (file.used > 0) write_buffer(file);
   file.buffer.reset();
@@ -65,12 +65,22 @@ bool close_module_file(ModuleFile& file) {
     file.error = closed;
     file.failed = ModuleStep::close;
   }
-  if (file.error == 0) {
-    if (const int placed = place_module_file(file); placed != 0) {
-      file.error = placed;
-      file.failed = ModuleStep::place;
-    }
-  }
-  if (file.error != 0) discard_module_file(file);
   return file.error == 0;
+}
+
+std::string module_failure_lines(const ModuleFile& file) {
+  std::string lines = file.failed == ModuleStep::place ? "Unable to replace output file " : "Unable to write output file ";
+  lines += file.name + ": " + describe_error(file.error) + "\n";
+  if (file.cut) lines += file.name + " is incomplete\n";
+  if (file.remove_error != 0) lines += "Unable to remove " + file.new_path + ": " + describe_error(file.remove_error) + "\n";
+  return lines;
+}
+
+std::string module_creation_failure_line(const ModuleFile& file) {
+  if (file.error == 0) return {};
+  return "Unable to create output file " + file.name + ": " + describe_error(file.error) + "\n";
+}
+
+std::string module_in_place_notice(const std::string& name, std::string_view reason) {
+  return "Writing " + name + " in place: " + std::string(reason);
 }

@@ -17,7 +17,7 @@
 bool output_name_exists(const std::string& name);
 
 /// The step of the module's way to its name that failed.
-enum class ModuleStep { none, write, close, place };
+enum class ModuleStep { none, create, write, close, place };
 
 /// The open module. Its text is composed straight into `buffer`, with CR LF
 /// line ends, and written in large pieces; `used` bytes of it are text not
@@ -32,18 +32,26 @@ struct ModuleFile {
   ModuleStep failed = ModuleStep::none;
   std::string name;      // the output name as typed
   std::string target;    // the file the module replaces, a link's target resolved (the host's form)
-  std::string new_path;  // the new file this run made; empty when the module is written in place
+  std::string new_path;  // the new file this run made, as told to the user; empty when the module is written in place
+  std::string new_name;  // the same in the host's form (on POSIX, its name in `directory`)
+  int directory = -1;    // the target's directory, held open for the run where the host can (POSIX)
   FileIdentity replaced;  // the file that stands under the name now; empty when none does or the host cannot tell
+  bool existed = false;   // a file stood under the name when the module was begun
+  bool in_place = false;  // the module is written into the named file itself
+  bool cut = false;       // ... which is a file on a disk, emptied for it: a module cut short leaves it incomplete
   int remove_error = 0;   // why the new file of a failed run could not be removed; `new_path` then still names it
+  std::string late_notice;  // set when the module had to be written in place only at its close
 };
 
 /// Opens the module for `name`. An existing name must be a file that can be
 /// written; then a new file with a fresh name is made in its directory (or
 /// the directory of the name, for a new one). A name that is no file on a
-/// disk (a device, a pipe) is written in place; so is a name whose directory
-/// refuses a new file, and `notice` then holds one line (without its line
-/// end) saying so. False when neither can be had: `file` is then closed and
-/// nothing was made.
+/// disk (a device, a pipe) is written in place; so is a file the new one
+/// could not replace (its directory refuses a new file, or the new file
+/// could not take its owner or place), and `notice` then holds one line
+/// (without its line end) saying so. False when neither can be had: `file`
+/// is then closed, nothing was made, and `file.error` holds the system's
+/// reason where it gave one (see module_failure_lines).
 bool create_module_file(const std::string& name, ModuleFile& file, std::string& notice);
 
 /// Room for at least `size` more bytes behind the text not yet written; the
@@ -65,12 +73,16 @@ std::string_view module_pending_text(const ModuleFile& file);
 
 /// Writes what is left, closes the file and puts it in place under its name.
 /// False when any step failed: the new file is then removed and the named
-/// file is as it was (`failed` and `error` say why).
+/// file is as it was, or, written in place, incomplete (`failed` and `error`
+/// say why). A new file that could not take the old one's access is copied
+/// into the named file instead, and `late_notice` then says so.
 bool close_module_file(ModuleFile& file);
 
-/// Puts the closed new file in place under the module's name; 0 or the
-/// system's error code. Called by close_module_file.
-int place_module_file(ModuleFile& file);
+/// The first part of close_module_file on every host: writes what is left
+/// and closes the file. False when a write or the close failed (`failed`
+/// and `error` say which and why; a later failure never takes the place of
+/// the first one's reason).
+bool finish_module_writing(ModuleFile& file);
 
 /// Closes the module if it is open and removes the new file, for a run that
 /// ends early; the named file stays as it was. A module written in place is
@@ -79,10 +91,24 @@ void discard_module_file(ModuleFile& file);
 
 /// For a run that ends at once (a signal, a break, memory gone): removes the
 /// new file of this run if one is being written, and writes `reason`, ": ",
-/// the module's name, " is unchanged" and a line end straight to the
-/// standard error handle. Takes no memory and no lock. False, writing
-/// nothing, when no new file is being written.
+/// the module's name, what became of it (" is unchanged", " was not made",
+/// or " is incomplete" for a file written in place) and a line end straight
+/// to the standard error handle, on a line of its own. Takes no memory and
+/// no lock. False, writing nothing, when no module is being written to a
+/// file on a disk.
 bool abandon_module_file(std::string_view reason) noexcept;
+
+/// The lines that tell of a module that did not reach its name, each with
+/// its line end: the failed step and its reason, the named file left
+/// incomplete, a new file left behind.
+std::string module_failure_lines(const ModuleFile& file);
+
+/// The line that gives the system's reason why the module could not be
+/// begun, or "" when it gave none.
+std::string module_creation_failure_line(const ModuleFile& file);
+
+/// The notice for a module written in place: "Writing NAME in place: REASON".
+std::string module_in_place_notice(const std::string& name, std::string_view reason);
 
 inline char* module_room(ModuleFile& file, std::size_t size) {
   if (file.capacity - file.used >= size) return file.buffer.get() + file.used;

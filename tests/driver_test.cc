@@ -177,19 +177,24 @@ TEST(RunProgram, AnyEntryButADirectoryCountsAsExisting) {
 TEST(RunProgram, OutputNameThatCannotBeHad) {
   ScopedTempDir dir;
   std::filesystem::create_directory("ADIR");
-  struct Case { std::string typed, screen; };
+  // No table is read; the system's reason (in the host's words), where it
+  // gave one, follows in one line.
+  struct Case { std::string typed, screen, errors; };
   const Case cases[] = {
-      {"", name_prompt + "\nNo output file name given: the input has ended.\n"},
-      {"\n", name_prompt + "\aERROR opening output file .\n"},
-      {"ADIR\n", name_prompt + "\aERROR opening output file ADIR.\n"},
-      {"NO/SUCH/DIR.PRG\ny", name_prompt + "\aERROR opening output file NO/SUCH/DIR.PRG.\n"},
+      {"", name_prompt + "\nNo output file name given: the input has ended.\n", ""},
+      {"\n", name_prompt + "\aERROR opening output file .\n", ""},
+      {"ADIR\n", name_prompt + "\aERROR opening output file ADIR.\n", "Unable to create output file ADIR: "},
+      {"NO/SUCH/DIR.PRG\ny", name_prompt + "\aERROR opening output file NO/SUCH/DIR.PRG.\n",
+       "Unable to create output file NO/SUCH/DIR.PRG: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     FakeHost person(c.typed);
     EXPECT_EQ(1, run(person, {"schemakr", "CUSTOMER"}));
     EXPECT_EQ(c.screen, person.screen);
-    EXPECT_EQ("", person.errors);  // no table was read
+    const bool one_line = person.errors.empty() || person.errors.find('\n') == person.errors.size() - 1;
+    EXPECT_TRUE(person.errors.starts_with(c.errors) && one_line && c.errors.empty() == person.errors.empty())
+        << person.errors;
   }
   std::vector<std::string> left;  // no file was made
   for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename().string());

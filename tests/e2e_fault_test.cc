@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -22,9 +23,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "tests/support/dbf_bytes.h"
@@ -140,6 +143,14 @@ std::string module_of(const std::string& program, const std::vector<std::string>
   return text.substr(0, blocks_at) + blocks + text.substr(trailer_at);
 }
 
+// The new files left in the current directory.
+std::vector<std::string> new_files_here() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (const std::string name = entry.path().filename(); name.starts_with(".schemakr-")) names.push_back(name);
+  return names;
+}
+
 }  // namespace
 
 TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
@@ -217,19 +228,19 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
       {"both streams that are the module", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF", "MISSING"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"}, "", 1,
        {.output_file = "same.prg"}},
-      // A directory that takes no new file (its first open the new file's,
-      // or the second, after the probe of an old one): the module is
-      // written in place, and said so; the named file is then the module
-      // and no table.
+      // A directory that takes no new file (its second open the new file's,
+      // after the directory's, or the third, after the probe of an old
+      // one): the module is written in place, and said so; the named file
+      // is then the module and no table.
       {"a directory that takes no new file", [&] { write_file("CUSTOMER.DBF", table); },
        {"schemakr", "CUSTOMER.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"CUSTOMER.dbf"},
        "Writing OUT.PRG in place: its directory takes no new file (Permission denied)\n", 0,
-       failing_call({"open", EACCES}, 1)},
+       failing_call({"open", EACCES}, 2)},
       {"a table overwritten in place", [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
        {"schemakr", "CUSTOMER", "ORDERS"}, "CUSTOMER.DBF\nyn", {"CUSTOMER.DBF"}, {"ORDERS.dbf"},
        "Writing CUSTOMER.DBF in place: its directory takes no new file (Permission denied)\n"
        "CUSTOMER.dbf is the output file, skipped\n",
-       0, failing_call({"open", EACCES}, 2)},
+       0, failing_call({"open", EACCES}, 3)},
       // Standard output and the module both the null device: no file on a
       // disk, so the screen is no module and the run is a success.
       {"standard output and the module the null device", [&] { write_file("CUSTOMER.DBF", table); },
@@ -379,9 +390,31 @@ TEST(FaultRun, OutputThatCannotBeHad) {
     std::string name, input, out, err;
     RunOptions options = {};
     std::function<void()> while_asked = {};  // while the screen question waits
+    std::string incomplete = {};  // a file written in place, left incomplete
   };
   const std::string overwrite = "\aFile OLD.PRG already EXISTS!  Overwrite? y\n";
+  // A regular file under /dev is a file like any other: it is replaced.
+  const std::string shm = make_temp_directory("/dev/shm/schemakr-test");
+  write_file(shm + "/OLD.PRG", "keep");
+  const std::string long_name(300, 'A');
   const Case cases[] = {
+      {"a file under /dev, a file-size limit", shm + "/OLD.PRG\nyn",
+       name_prompt + "\aFile " + shm + "/OLD.PRG already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
+       "Unable to write output file " + shm + "/OLD.PRG: File too large\n", {.limits = {{RLIMIT_FSIZE, 1024}}}},
+      // Written in place, the file is emptied first: a module cut short
+      // leaves it incomplete, and the run says so.
+      {"in place, a file-size limit", "ro/OLD.PRG\nyn",
+       name_prompt + "\aFile ro/OLD.PRG already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
+       "Writing ro/OLD.PRG in place: its directory takes no new file (Permission denied)\n"
+       "Unable to write output file ro/OLD.PRG: File too large\nro/OLD.PRG is incomplete\n",
+       {.limits = {{RLIMIT_FSIZE, 1024}}, .permissions_bind = true}, {}, "ro/OLD.PRG"},
+      // Refused before the first question, with the system's reason.
+      {"a link to a directory", "DIRLINK\n", name_prompt + "\aERROR opening output file DIRLINK.\n",
+       "Unable to create output file DIRLINK: Is a directory\n"},
+      {"a name the system refuses", long_name + "\n", name_prompt + "\aERROR opening output file " + long_name + ".\n",
+       "Unable to create output file " + long_name + ": File name too long\n"},
+      {"no file can be made", "OUT.PRG\n", name_prompt + "\aERROR opening output file OUT.PRG.\n",
+       "Unable to create output file OUT.PRG: No space left on device\n", failing_call({"open", ENOSPC, true}, 2)},
       {"full disk", "/dev/full\nyn",
        name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
        "Unable to write output file /dev/full: No space left on device\n"},
@@ -392,16 +425,29 @@ TEST(FaultRun, OutputThatCannotBeHad) {
       // old module stays.
       {"a file-size limit", "OLD.PRG\nyn", name_prompt + overwrite + echo_prompt + "n\n",
        "Unable to write output file OLD.PRG: File too large\n", {.limits = {{RLIMIT_FSIZE, 1024}}}},
+      // The first failure's reason is told, not the close's after it.
+      {"a file-size limit, then a close that fails", "OLD.PRG\nyn", name_prompt + overwrite + echo_prompt + "n\n",
+       "Unable to write output file OLD.PRG: File too large\n",
+       [] {
+         RunOptions options = failing_close_of(".schemakr-");
+         options.limits = {{RLIMIT_FSIZE, 1024}};
+         return options;
+       }()},
       {"the directory gone before the last step", "sub/OUT.PRG\n", name_prompt + echo_prompt + "n\n",
        "Unable to replace output file sub/OUT.PRG: No such file or directory\n", {},
        [] { std::filesystem::remove_all("sub"); }},
-      {"no such directory", "no/such/OUT.PRG\n", name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n", ""},
+      // The system's reason follows on standard error.
+      {"no such directory", "no/such/OUT.PRG\n", name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n",
+       "Unable to create output file no/such/OUT.PRG: No such file or directory\n"},
       {"under a file", "CUSTOMER.DBF/OUT.PRG\n",
-       name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n", ""},
-      {"a directory that refuses", "/sys/OUT.PRG\n", name_prompt + "\aERROR opening output file /sys/OUT.PRG.\n", ""},
+       name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n",
+       "Unable to create output file CUSTOMER.DBF/OUT.PRG: Not a directory\n"},
+      {"a directory that refuses", "/sys/OUT.PRG\n", name_prompt + "\aERROR opening output file /sys/OUT.PRG.\n",
+       "Unable to create output file /sys/OUT.PRG: Permission denied\n"},
       // Nobody would ever read the module.
       {"a FIFO without a reader", "PIPE.PRG\nyn",
-       name_prompt + "\aFile PIPE.PRG already EXISTS!  Overwrite? y\n\aERROR opening output file PIPE.PRG.\n", ""},
+       name_prompt + "\aFile PIPE.PRG already EXISTS!  Overwrite? y\n\aERROR opening output file PIPE.PRG.\n",
+       "Unable to create output file PIPE.PRG: No such device or address\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,6 +455,10 @@ TEST(FaultRun, OutputThatCannotBeHad) {
     write_file("CUSTOMER.DBF", customer_table());
     write_file("OLD.PRG", "keep");
     std::filesystem::create_directory("sub");
+    std::filesystem::create_directory_symlink("sub", "DIRLINK");
+    std::filesystem::create_directory("ro");
+    write_file("ro/OLD.PRG", "keep");
+    std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     ASSERT_EQ(0, ::mkfifo("PIPE.PRG", 0600));
     auto before = snapshot();
     RunOptions options = c.options;
@@ -422,8 +472,18 @@ TEST(FaultRun, OutputThatCannotBeHad) {
     EXPECT_EQ(1, exit_status(run));
     EXPECT_EQ(c.out, run.out);
     EXPECT_EQ(c.err, run.err);
-    EXPECT_EQ("", differences(before, snapshot()));
+    auto after = snapshot();
+    if (!c.incomplete.empty()) {
+      EXPECT_NE(before[c.incomplete], after[c.incomplete]);
+      EXPECT_TRUE(after[c.incomplete].starts_with("* Source File")) << after[c.incomplete].substr(0, 40);
+      before.erase(c.incomplete), after.erase(c.incomplete);
+    }
+    EXPECT_EQ("", differences(before, after));
+    std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
   }
+  EXPECT_EQ("keep", read_file(shm + "/OLD.PRG"));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(shm), std::filesystem::directory_iterator()));
+  std::filesystem::remove_all(shm);
 }
 
 TEST(FaultRun, StandardStreamsClosedOrGone) {
@@ -531,6 +591,39 @@ TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
   }
 }
 
+TEST(FaultRun, TheLeastDescriptorsARunNeeds) {
+  // Six: the three standard ones, the output's directory, the module and one
+  // table (or the directory read to find it). With five, a table finds no
+  // free handle and is told so, as one that cannot be opened; a module that
+  // replaces a file cannot then take its access, and the old file stays.
+  struct Case { std::string name, input; unsigned long limit; int status; std::string err, module; };
+  const std::string unable = "Unable to open CUSTOMER.dbf\nUnable to open ORDERS.dbf\n";
+  const Case cases[] = {
+      {"six, a new name", "NEW.PRG\nn", 6, 0, "", "NEW.PRG"},
+      {"six, an old module", "OLD.PRG\nyn", 6, 0, "", "OLD.PRG"},
+      {"five, a new name", "NEW.PRG\nn", 5, 0, unable, "NEW.PRG"},
+      {"five, an old module", "OLD.PRG\nyn", 5, 1,
+       unable + "Unable to replace output file OLD.PRG: Too many open files\n", "keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("ORDERS.DBF", customer_table());
+    write_file("OLD.PRG", "keep");
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER", "ORDERS"}, c.input,
+                                   {.limits = {{RLIMIT_NOFILE, c.limit}}, .only_standard_descriptors = true});
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    const std::string name = c.input.substr(0, 7);
+    EXPECT_EQ(c.module == "keep" ? "keep"
+                                 : module_of(name, c.err.empty() ? std::vector<std::string>{"CUSTOMER.dbf", "ORDERS.dbf"}
+                                                                 : std::vector<std::string>{}),
+              read_file(name));
+    EXPECT_EQ(std::vector<std::string>{}, new_files_here());
+  }
+}
+
 TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
   // Each way through a run is run once clean, counting its calls of each
   // kind; then once for every one of those calls, with that call failing,
@@ -626,6 +719,8 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
         if (signalled ? run.out.ends_with("SCHEMAKR Done!") && now != module
                       : (status == 0) != run.out.ends_with("SCHEMAKR Done!"))
           problems += " done and status disagree;";
+        if (signalled && now == module && run.err.find(" is unchanged") != std::string::npos)
+          problems += " told unchanged of a replaced file;";
         if (const std::string left = differences(before, after); !left.empty()) problems += left + ";";
         EXPECT_EQ("", problems) << failure.kind << " call " << at << " of " << counted->second
                                 << (failure.signal != 0 ? " followed by " + std::string(strsignal(failure.signal))
@@ -643,8 +738,9 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
 TEST(FaultRun, FifoWithAReaderGetsTheWholeModule) {
   // The reader opens the FIFO once and reads it to its end, as `cat` does;
   // a module larger than the pipe holds waits for it and arrives whole.
-  struct Case { std::string name; std::size_t tables; };
-  const Case cases[] = {{"a small module", 1}, {"a module larger than the pipe holds", 200}};
+  struct Case { std::string name; std::size_t tables; int reader_delay_ms = 0; };
+  const Case cases[] = {{"a small module", 1}, {"a module larger than the pipe holds", 200},
+                        {"a module larger than the pipe holds, a slow reader", 200, 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
@@ -657,6 +753,7 @@ TEST(FaultRun, FifoWithAReaderGetsTheWholeModule) {
     ASSERT_GE(fifo, 0);
     std::string received;
     std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.reader_delay_ms));
       char buffer[65536];
       for (pollfd ready{fifo, POLLIN, 0}; ::poll(&ready, 1, 10000) > 0;) {
         const ssize_t got = ::read(fifo, buffer, sizeof buffer);
@@ -819,4 +916,292 @@ TEST(FaultRun, ModuleBufferThatCannotGrow) {
   EXPECT_EQ("old", read_file("V.PRG"));
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".schemakr-")) << entry.path();
+}
+
+namespace {
+
+// An access list of the system's own form: the owner, one more user and the
+// owning group, a mask, others.
+std::string access_list_with_user(unsigned user, unsigned permissions) {
+  std::string bytes;
+  const auto put = [&](unsigned value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+  };
+  put(2, 4);  // the version
+  const struct { unsigned tag, permissions, id; } entries[] = {
+      {0x01, 6, ~0u}, {0x02, permissions, user}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  for (const auto& entry : entries) put(entry.tag, 2), put(entry.permissions, 2), put(entry.id, 4);
+  return bytes;
+}
+
+std::string attribute(const std::string& path, const char* name) {
+  char value[512];
+  const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+TEST(FaultRun, ReplacedModuleKeepsTheOldOnesAccess) {
+  // The new file is its owner's alone while it is written; once whole it
+  // takes the old file's owner, group, mode (set-group bit and all), access
+  // list and other attributes, as `cp -p` keeps them. One that cannot take
+  // them does not replace the old file: the module is written into it.
+  struct Case {
+    std::string name;
+    int mode;
+    bool access_list = false;   // the old file has one, and an attribute of its own
+    unsigned owner = 0;         // the old file's owner and group
+    RunOptions options = {};
+    std::string err = "";
+    bool same_inode = false;    // the module ends in the old file itself
+  };
+  const bool root = ::geteuid() == 0;
+  const Case cases[] = {
+      {"a plain 0644 file", 0644},
+      {"an access list and an attribute", 0640, true},
+      {"a set-group program of another owner", 02755, false, root ? 1234u : 0u},
+      {"a mode the new file is refused", 0600, false, 0, failing_call({"fchmod", EIO}, 1),
+       "Writing OUT.PRG in place: the new file could not take its access (Input/output error)\n", true},
+      // A file system that takes the mode but keeps its own: told by the
+      // comparison after the calls.
+      {"a mode the new file takes but does not keep", 0640, false, 0, failing_call({"fchmod", 0}, 1),
+       "Writing OUT.PRG in place: the new file could not take its access (Operation not permitted)\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("OUT.PRG", "old");
+    if (c.owner != 0) {
+      ASSERT_EQ(0, ::chown("OUT.PRG", c.owner, c.owner));
+    }
+    ASSERT_EQ(0, ::chmod("OUT.PRG", static_cast<mode_t>(c.mode)));
+    if (c.access_list) {
+      const std::string list = access_list_with_user(1, 6);
+      if (::setxattr("OUT.PRG", "system.posix_acl_access", list.data(), list.size(), 0) != 0 ||
+          ::setxattr("OUT.PRG", "user.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no access list: " << std::strerror(errno);
+    }
+    struct stat old;
+    ASSERT_EQ(0, ::stat("OUT.PRG", &old));
+    const std::string old_list = attribute("OUT.PRG", "system.posix_acl_access");
+    RunOptions options = c.options;
+    options.umask = 0;
+    std::string while_written;
+    options.after_input = [&](pid_t) {
+      for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().starts_with(".schemakr-")) {
+          struct stat status;
+          if (::stat(entry.path().c_str(), &status) == 0)
+            while_written += std::to_string(status.st_mode & 07777) + " " + std::to_string(status.st_uid);
+        }
+    };
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER"}, "OUT.PRG\ny", options);
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(module_of("OUT.PRG", {"CUSTOMER.dbf"}), read_file("OUT.PRG"));
+    // Owner-only and this user's while it exists.
+    EXPECT_EQ(std::to_string(0600) + " " + std::to_string(::geteuid()), while_written);
+    struct stat now;
+    ASSERT_EQ(0, ::stat("OUT.PRG", &now));
+    EXPECT_EQ(c.same_inode, now.st_ino == old.st_ino);
+    EXPECT_EQ(old.st_mode, now.st_mode);
+    EXPECT_EQ(old.st_uid, now.st_uid);
+    EXPECT_EQ(old.st_gid, now.st_gid);
+    EXPECT_EQ(old_list, attribute("OUT.PRG", "system.posix_acl_access"));
+    if (c.access_list) {
+      EXPECT_EQ("kept", attribute("OUT.PRG", "user.note"));
+    }
+    auto after = snapshot();
+    EXPECT_EQ(1u, after.erase("OUT.PRG"));
+    EXPECT_EQ(1u, after.erase("CUSTOMER.DBF"));
+    EXPECT_EQ("", differences({}, after));
+  }
+}
+
+namespace {
+
+// Makes each of `levels` inside the one before and goes down into the last.
+void go_down(const std::vector<std::string>& levels) {
+  for (const std::string& level : levels) {
+    ASSERT_EQ(0, ::mkdir(level.c_str(), 0755)) << std::strerror(errno);
+    ASSERT_EQ(0, ::chdir(level.c_str()));
+  }
+}
+
+// From the last of `levels`, removes what it holds and each level in turn
+// on the way up, by names that never pass the path limit.
+void remove_going_up(const std::vector<std::string>& levels) {
+  for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry.path().filename());
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    ASSERT_EQ(0, ::chdir(".."));
+    ASSERT_EQ(0, ::rmdir(level->c_str())) << std::strerror(errno);
+  }
+}
+
+}  // namespace
+
+TEST(FaultRun, DirectoriesDeepOrLong) {
+  // The module's directory is held open and its new file reached from it:
+  // a current directory deeper than the path limit, and a name whose
+  // directory leaves too little of the limit for the new file's path, are
+  // replaced as any other, and a module cut short leaves the old one.
+  ScopedTempDir dir;
+  write_file("CUSTOMER.DBF", customer_table());
+  const std::string level(250, 'D');
+  const std::vector<std::string> deep(17, level);  // over 4,096 bytes
+  std::vector<std::string> tall(16, level);
+  tall.push_back(std::string(69, 'E'));  // 4,085 bytes, and "/OLD.PRG"
+  std::string tall_path;
+  for (const std::string& part : tall) tall_path += (tall_path.empty() ? "" : "/") + part;
+  ASSERT_LT(tall_path.size() + 8, std::size_t{PATH_MAX});
+  struct Case {
+    std::string name;
+    const std::vector<std::string>* levels;
+    bool run_inside;  // from the deepest level, or from the top by the whole path
+    RunOptions options;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"deeper than the path limit", &deep, true, {}, 0, ""},
+      {"deeper than the path limit, a file-size limit", &deep, true, {.limits = {{RLIMIT_FSIZE, 1024}}}, 1,
+       "Unable to write output file OLD.PRG: File too large\n"},
+      {"a directory path that leaves no room", &tall, false, {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string top = std::filesystem::current_path();
+    go_down(*c.levels);
+    write_file("OLD.PRG", "keep");
+    write_file("CUSTOMER.DBF", customer_table());
+    const std::string name = c.run_inside ? "OLD.PRG" : tall_path + "/OLD.PRG";
+    if (!c.run_inside) {
+      ASSERT_EQ(0, ::chdir(top.c_str()));
+    }
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER", "CUSTOMER"}, name + "\nyn", c.options);
+    if (!c.run_inside) {
+      ASSERT_EQ(0, ::chdir(tall_path.c_str()));
+    }
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.status == 0 ? module_of(name.substr(name.rfind('/') + 1), {"CUSTOMER.dbf", "CUSTOMER.dbf"}) : "keep",
+              read_file("OLD.PRG"));
+    EXPECT_EQ(std::vector<std::string>{}, new_files_here());
+    remove_going_up(*c.levels);
+    ASSERT_EQ(top, std::filesystem::current_path().string());
+  }
+}
+
+TEST(FaultRun, DirectoryRenamedDuringTheRun) {
+  // The module goes to the file the user named wherever its directory went;
+  // a run that fails there removes its new file there.
+  struct Case {
+    std::string name, input;
+    RunOptions options;
+    int status;
+    std::string err, module;  // the module's bytes in the moved directory, "" for the module
+  };
+  const Case cases[] = {
+      {"a new name", "sub/OUT.PRG\n", {}, 0, "", ""},
+      {"an old module", "sub/OLD.PRG\ny", {}, 0, "", ""},
+      {"an old module, a file-size limit", "sub/OLD.PRG\ny", {.limits = {{RLIMIT_FSIZE, 1024}}}, 1,
+       "Unable to write output file sub/OLD.PRG: File too large\n", "keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    std::filesystem::create_directory("sub");
+    write_file("sub/OLD.PRG", "keep");
+    RunOptions options = c.options;
+    // Renamed while the screen question waits; the input ends there.
+    options.after_input = [](pid_t) { std::filesystem::rename("sub", "moved"); };
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER", "CUSTOMER"}, c.input, options);
+    EXPECT_EQ(c.status, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    const std::string name = c.input.substr(4, 7);
+    EXPECT_EQ(c.module.empty() ? module_of(name, {"CUSTOMER.dbf", "CUSTOMER.dbf"}) : c.module,
+              read_file("moved/" + name));
+    auto after = snapshot();
+    after.erase("moved/" + name);
+    after.erase("moved/OLD.PRG");
+    EXPECT_EQ((std::map<std::string, std::string>{{"CUSTOMER.DBF", customer_table()}, {"moved", "<directory>"}}),
+              after);
+  }
+}
+
+TEST(FaultRun, NamesThatARenameCannotReplace) {
+  // Told before the first table is read: another user's file in a sticky
+  // directory, and a file that is a mount point of its own, are written in
+  // place, with the notice; the file keeps its owner and its place.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make another user's file and to bind-mount one";
+  struct Case { std::string name, module, err; int user; bool mount; };
+  const Case cases[] = {
+      {"another user's file in a sticky directory", "sticky/OTHER.PRG",
+       "Writing sticky/OTHER.PRG in place: it is another user's file in a sticky directory\n", 4321, false},
+      {"a file that is a mount point", "MOUNTED.PRG", "Writing MOUNTED.PRG in place: it is a mount point of its own\n",
+       -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    std::filesystem::permissions(".", static_cast<std::filesystem::perms>(0755));
+    write_file("CUSTOMER.DBF", customer_table());
+    std::filesystem::create_directory("sticky");
+    std::filesystem::permissions("sticky", static_cast<std::filesystem::perms>(01777));
+    write_file(c.module, "old");
+    ASSERT_EQ(0, ::chown(c.module.c_str(), 1234, 1234));
+    ASSERT_EQ(0, ::chmod(c.module.c_str(), 0666));
+    struct Unmount {
+      std::string path;
+      ~Unmount() {
+        if (!path.empty()) ::umount2(path.c_str(), MNT_DETACH);
+      }
+    } unmount;
+    if (c.mount) {
+      write_file("SOURCE.PRG", "old");
+      if (::mount("SOURCE.PRG", c.module.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+      unmount.path = std::filesystem::current_path() / c.module;
+    }
+    struct stat old;
+    ASSERT_EQ(0, ::stat(c.module.c_str(), &old));
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER"}, c.module + "\nyn", {.user = c.user});
+    EXPECT_EQ(0, exit_status(run));
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(module_of(c.module.substr(c.module.rfind('/') + 1), {"CUSTOMER.dbf"}), read_file(c.module));
+    struct stat now;
+    ASSERT_EQ(0, ::stat(c.module.c_str(), &now));
+    EXPECT_EQ(old.st_ino, now.st_ino);
+    EXPECT_EQ(old.st_uid, now.st_uid);
+    EXPECT_EQ(std::vector<std::string>{}, new_files_here());
+  }
+}
+
+TEST(FaultRun, DescriptorLinksAreWrittenInPlace) {
+  // A link of procfs names an open descriptor of the run: the file it leads
+  // to is written in place, never replaced, so a hard link to it sees the
+  // module too. Standard output is then the module, and gets nothing more.
+  for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    ScopedTempDir dir;
+    write_file("CUSTOMER.DBF", customer_table());
+    write_file("OUT.PRG", "old");
+    std::filesystem::create_hard_link("OUT.PRG", "TWIN.PRG");
+    struct stat old;
+    ASSERT_EQ(0, ::stat("OUT.PRG", &old));
+    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER"}, name + "\nyn",
+                                   {.standard_output_file = "OUT.PRG", .append_to_files = true});
+    EXPECT_EQ(1, exit_status(run));
+    EXPECT_EQ("Unable to write to standard output: it is the output file\n", run.err);
+    const std::string module = read_file("OUT.PRG");
+    EXPECT_EQ(module_of(name.substr(name.rfind('/') + 1), {"CUSTOMER.dbf"}), module);
+    EXPECT_EQ(module, read_file("TWIN.PRG"));
+    struct stat now;
+    ASSERT_EQ(0, ::stat("OUT.PRG", &now));
+    EXPECT_EQ(old.st_ino, now.st_ino);
+    EXPECT_EQ(std::vector<std::string>{}, new_files_here());
+  }
 }

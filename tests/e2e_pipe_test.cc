@@ -388,6 +388,13 @@ TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
   std::filesystem::create_directory("stray");
   write_file("stray/CUSTOMER.DBF", customer_table());
   write_file("stray/CUSTOMER.dbf", "* a module saved under the table's name\r\n");
+  std::filesystem::create_directory("long");
+  write_file("long/longname1.dbf", dbf_table({{"LONG", 'C', 1, 0}}));
+  write_file("long/LONGNAME1.DBFX", dbf_table({{"LONGER", 'C', 1, 0}}));
+  std::filesystem::create_directory("twin");
+  write_file("twin/T.DBF", dbf_table({{"REFUSED", 'C', 1, 0}}));
+  write_file("twin/t.DBF", dbf_table({{"OTHER", 'C', 1, 0}}));
+  std::filesystem::permissions("twin/T.DBF", std::filesystem::perms::none);
   std::filesystem::create_directory("noread");
   write_file("noread/CUSTOMER.DBF", dbf_table({{"UNLISTED", 'C', 1, 0}}));
   std::filesystem::permissions("noread", std::filesystem::perms::owner_exec);
@@ -398,6 +405,13 @@ TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
       {{"*.DBF"}, "A.dbf:A_DBF A.dbf:A_dbf B.dbf:B_dbf a.dbf:a_dbf b.dbf:b_DBF ", ""},
       {{"b.DBF", "B.DBF", "b", "a.DBF"}, "b.dbf:b_DBF B.dbf:B_dbf b.dbf:B_dbf a.dbf:a_dbf ", ""},
       {{"stray/CUSTOMER.DBF"}, "CUSTOMER.dbf:CUSTNO ", ""},
+      // A longer name that begins as the table's does is another name.
+      {{"long/LONGNAME1"}, "LONGNAME1.dbf:LONG ", ""},
+      // A twin that is there but refuses to open ends the lookup: no other
+      // one is read in its place.
+      {{"twin/T"}, "", "Unable to open twin/T.dbf\n"},
+      // Under a file there is no directory to read, and nothing fails.
+      {{"A.DBF/*.DBF", "A.DBF/customer"}, "", "Unable to open A.DBF/*.dbf\nUnable to open A.DBF/customer.dbf\n"},
       {{"noread/CUSTOMER.DBF", "noread/customer"}, "CUSTOMER.dbf:UNLISTED ",
        "Unable to read directory noread/: Permission denied\nUnable to open noread/customer.dbf\n", 1},
   };

@@ -107,6 +107,12 @@ TEST(TerminalRun, SignalAtAKeyOrWhileWritingLeavesTheOldModule) {
       {SIGHUP, At::overwrite_question},  {SIGHUP, At::screen_question},
       {SIGHUP, At::screen_question_after_overwrite},  {SIGHUP, At::writing},
       {SIGQUIT, At::writing},
+      // The other signals whose usual effect ends a process.
+      {SIGUSR1, At::screen_question_after_overwrite}, {SIGUSR2, At::screen_question_after_overwrite},
+      {SIGALRM, At::screen_question_after_overwrite}, {SIGVTALRM, At::screen_question_after_overwrite},
+      {SIGPROF, At::screen_question_after_overwrite}, {SIGXCPU, At::screen_question_after_overwrite},
+      {SIGPOLL, At::screen_question_after_overwrite}, {SIGPWR, At::screen_question_after_overwrite},
+      {SIGUSR1, At::screen_question},
       // A signal ignored when the program starts (as under nohup) stays
       // ignored while a key is awaited: the run goes on and ends as usual.
       {SIGHUP, At::screen_question, true},  {SIGTERM, At::screen_question, true},
@@ -177,9 +183,11 @@ TEST(TerminalRun, SignalAtAKeyOrWhileWritingLeavesTheOldModule) {
     std::set<std::string> after;
     for (const auto& entry : std::filesystem::directory_iterator(".")) after.insert(entry.path().filename());
     EXPECT_EQ(names, after);
+    // The line starts a line of its own, below the question.
     const bool told = !made && c.at != At::overwrite_question;
-    EXPECT_EQ(told, run.transcript().find("SCHEMAKR stopped: " + std::string(overwrite ? "OLD.PRG" : "NEW.PRG") +
-                                          " is unchanged\n") != std::string::npos)
+    EXPECT_EQ(told, run.transcript().find("\nSCHEMAKR stopped: " +
+                                          std::string(overwrite ? "OLD.PRG is unchanged\n" : "NEW.PRG was not made\n")) !=
+                        std::string::npos)
         << run.transcript().substr(0, 400);
   }
 }

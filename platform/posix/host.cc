@@ -48,7 +48,10 @@ void write_err(std::string_view text) {
   // both streams go to the same place.
   flush_standard_output();
   // A failed write here is ignored: there is nowhere left to tell of it.
+  if (text.empty()) return;
+  posix_io::screen_mid_line = 1;
   posix_io::write_all(STDERR_FILENO, text);
+  posix_io::screen_mid_line = text.back() != '\n';
 }
 
 // ---- standard input ---------------------------------------------------------
@@ -70,7 +73,10 @@ int next_input_byte() { return next_buffered_byte(input, fill_input); }
 
 std::optional<ReplyLine> read_line(std::size_t max_length) {
   flush_standard_output();
-  return read_reply_line(next_input_byte, max_length);
+  std::optional<ReplyLine> line = read_reply_line(next_input_byte, max_length);
+  // A terminal has shown the line end typed.
+  if (line && ::isatty(STDIN_FILENO)) posix_io::screen_mid_line = 0;
+  return line;
 }
 
 // ---- single keys on a terminal ------------------------------------------------
@@ -81,11 +87,12 @@ termios saved_mode;
 termios key_mode;
 volatile sig_atomic_t key_mode_active = 0;
 
-// The signals that end a run. For the whole run their handler puts the
-// terminal back and removes the module's new file before the signal takes
-// its usual effect; one that was ignored at the start (under nohup, say)
-// stays ignored.
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals whose usual effect ends a run. For the whole run their handler
+// puts the terminal back and removes the module's new file before the signal
+// takes its usual effect; one that was ignored at the start (under nohup,
+// say) stays ignored.
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
 struct sigaction previous_stop_action;
 
 void restore_and_die(int signal_number) {
@@ -231,7 +238,12 @@ const std::string_view manual_note =
 
 void flush_standard_output() {
   if (out_buffer.empty()) return;
-  if (out_error == 0 && !posix_io::write_all(STDOUT_FILENO, out_buffer)) out_error = errno;
+  if (out_error == 0) {
+    // A write cut short by a signal may end anywhere in a line.
+    posix_io::screen_mid_line = 1;
+    if (!posix_io::write_all(STDOUT_FILENO, out_buffer)) out_error = errno;
+    posix_io::screen_mid_line = out_buffer.back() != '\n';
+  }
   out_buffer.clear();
 }
 

@@ -6,6 +6,8 @@
 
 namespace posix_io {
 
+volatile sig_atomic_t screen_mid_line = 0;
+
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());

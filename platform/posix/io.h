@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 namespace posix_io {
@@ -24,6 +26,11 @@ long read_at_least(int fd, unsigned char* data, std::size_t wanted, std::size_t 
 /// tells why). When it fails part-way, `error` (if given) gets the system's
 /// code and `names` keeps the names read before.
 bool read_directory_names(const std::string& directory, std::string& names, int* error = nullptr);
+
+/// Set while the last character written to standard output or standard
+/// error was not a line end, so that a line written from a signal handler
+/// can begin a line of its own.
+extern volatile sig_atomic_t screen_mid_line;
 
 /// The identity of the file that `status` describes: its device and inode.
 std::string identity_of(const struct stat& status);

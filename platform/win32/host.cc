@@ -58,7 +58,7 @@ void write_err(std::string_view text) {
   flush_standard_output();
   std::string line;
   append_text_stream(line, text);
-  win32_io::write_all(::GetStdHandle(STD_ERROR_HANDLE), line);
+  win32_io::write_standard(STD_ERROR_HANDLE, line);
 }
 
 // ---- standard input -------------------------------------------------------------
@@ -428,7 +428,7 @@ const std::string_view manual_note =
 
 void flush_standard_output() {
   if (out_buffer.empty()) return;
-  if (out_error == 0 && !win32_io::write_all(::GetStdHandle(STD_OUTPUT_HANDLE), out_buffer))
+  if (out_error == 0 && !win32_io::write_standard(STD_OUTPUT_HANDLE, out_buffer))
     out_error = static_cast<int>(::GetLastError());
   out_buffer.clear();
 }

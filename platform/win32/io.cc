@@ -9,6 +9,17 @@ namespace {
 constexpr std::size_t largest_call = 1u << 30;
 }  // namespace
 
+volatile long screen_mid_line = 0;
+
+bool write_standard(DWORD which, std::string_view text) {
+  if (text.empty()) return true;
+  // A write cut short by the end of the run may end anywhere in a line.
+  screen_mid_line = 1;
+  const bool written = write_all(::GetStdHandle(which), text);
+  screen_mid_line = text.back() != '\n';
+  return written;
+}
+
 bool write_all(HANDLE handle, std::string_view text) {
   while (!text.empty()) {
     DWORD written = 0;

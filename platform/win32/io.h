@@ -21,6 +21,15 @@ inline HANDLE int_to_handle(int value) { return reinterpret_cast<HANDLE>(static_
 /// the system refused a write; GetLastError then tells why.
 bool write_all(HANDLE handle, std::string_view text);
 
+/// Set while the last character written to standard output or standard
+/// error was not a line end, so that a line written by the control handler
+/// can begin a line of its own.
+extern volatile long screen_mid_line;
+
+/// Writes `text` to standard output or standard error (`which`, a
+/// STD_*_HANDLE), keeping screen_mid_line. False as write_all.
+bool write_standard(DWORD which, std::string_view text);
+
 /// Reads what one call gives, at most `size` bytes: 0 at the end of the data
 /// (also when the writer of a pipe has gone), -1 on a read error.
 long read_once(HANDLE handle, unsigned char* data, std::size_t size);

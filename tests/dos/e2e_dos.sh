@@ -462,7 +462,7 @@ module='\PRG\MAKEDB.PRG' linux_module='C:\PRG\MAKEDB.PRG' \
   dos_case program-name 'A' '|A.DBF:A|\PRG\X:X' 'C:\\PRG\\MAKEDB.PRG\r\nn' 0 @plain '' '|A.dbf' '|A'
 post='[ "$(ls)" = A.DBF ]' \
   dos_case output-name-not-created 'A' '|A.DBF:A' 'NODIR\\X.PRG\r\nn' 1 \
-  "$prompt\\aERROR opening output file NODIR\\\\X.PRG.\\r\\n" '' - -
+  "$prompt\\aERROR opening output file NODIR\\\\X.PRG.\\r\\n" '|Unable to create output file NODIR\X.PRG: Path not found' - -
 
 # Tables that cannot be read: their message, and the run goes on.
 bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|ZERO.DBF:=zero|Z.DBF:Z'

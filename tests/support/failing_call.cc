@@ -3,9 +3,12 @@
 // so that a test can fail every call a run makes, one run at a time.
 //
 //   SCHEMAKR_TEST_FAIL_KIND   open, read, write, close, fstat, opendir,
-//                             readdir, rename, fsync, unlink or ftruncate
+//                             readdir, rename, fsync, unlink, ftruncate,
+//                             fchmod or fchown
 //   SCHEMAKR_TEST_FAIL_AT     which call of that kind fails, from 1
-//   SCHEMAKR_TEST_FAIL_ERRNO  the error it gives (a number; EIO when unset)
+//   SCHEMAKR_TEST_FAIL_ERRNO  the error it gives (a number; EIO when unset;
+//                             for fchmod, 0: the call does nothing and
+//                             succeeds)
 //   SCHEMAKR_TEST_FAIL_FROM_THEN_ON  when set, every later call of the kind
 //                             fails too, as a disk that has gone does
 //   SCHEMAKR_TEST_FAIL_ALSO   a second kind, every call of which fails with
@@ -42,9 +45,9 @@ using offset = long;
 using mode = unsigned int;
 
 enum Kind { open_kind, read_kind, write_kind, close_kind, fstat_kind, opendir_kind, readdir_kind, rename_kind,
-            fsync_kind, unlink_kind, ftruncate_kind, kind_count };
-const char* const kind_names[kind_count] = {"open",    "read",   "write", "close",  "fstat",    "opendir",
-                                            "readdir", "rename", "fsync", "unlink", "ftruncate"};
+            fsync_kind, unlink_kind, ftruncate_kind, fchmod_kind, fchown_kind, kind_count };
+const char* const kind_names[kind_count] = {"open",   "read",  "write",  "close",     "fstat",  "opendir", "readdir",
+                                            "rename", "fsync", "unlink", "ftruncate", "fchmod", "fchown"};
 
 // The flags of open that mean a mode follows (Linux: O_CREAT, O_TMPFILE).
 constexpr int creating_flags = 0100 | 020000000;
@@ -457,6 +460,26 @@ int remove(const char* path) {
 }
 
 // ---- the file's end and its way to the disk -------------------------------------
+
+// ---- owners and modes ------------------------------------------------------------
+
+// With SCHEMAKR_TEST_FAIL_ERRNO=0 the chosen call does nothing and says it
+// succeeded, as a file system that keeps modes of its own may.
+int fchmod(int fd, mode mode_bits) {
+  REAL(int (*)(int, mode), fchmod)
+  if (real == nullptr || failing(fchmod_kind)) {
+    if (real != nullptr && plan.error == 0) return 0;
+    errno = real == nullptr ? ENOSYS : plan.error;
+    return -1;
+  }
+  return after(real(fd, mode_bits));
+}
+
+int fchown(int fd, unsigned owner, unsigned group) {
+  REAL(int (*)(int, unsigned, unsigned), fchown)
+  FAIL_IF(fchown_kind, -1)
+  return after(real(fd, owner, group));
+}
 
 int fsync(int fd) {
   REAL(int (*)(int), fsync)

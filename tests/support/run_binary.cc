@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -92,7 +93,12 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       const int file = ::open(options.standard_error_file.c_str(), file_mode, 0644);
       ::dup2(file, 2), ::close(file);
     }
+    if (options.only_standard_descriptors)
+      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
+    if (options.user >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.user)) != 0 ||
+                              ::setuid(static_cast<uid_t>(options.user)) != 0))
+      ::_exit(126);
     // What root's program may do beyond the permission bits, taken from
     // what it may ever have.
     if (options.permissions_bind && ::geteuid() == 0)

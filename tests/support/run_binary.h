@@ -45,6 +45,12 @@ struct RunOptions {
   bool append_to_files = false;
   /// The program's file mode creation mask; -1 leaves this process's.
   int umask = -1;
+  /// The program starts with descriptors 0 to 2 alone, whatever this
+  /// process leaves open without close-on-exec.
+  bool only_standard_descriptors = false;
+  /// A user and group id (the same number) that root's program runs as,
+  /// with no other groups; -1 runs it as this process's user.
+  int user = -1;
   /// The reader of standard output goes away once the first prompt has
   /// appeared, before any input is sent; later writes find no reader.
   bool output_closed_at_first_prompt = false;

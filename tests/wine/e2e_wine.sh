@@ -754,6 +754,34 @@ run_batch "$case_id" 'schemakr CUSTOMER' $'NUL\r\nyn'
 expect_bytes "standard output" $'Enter name of output file: \aFile NUL already EXISTS!  Overwrite? y\r\nDisplay Output to Screen? n\r\n\r\nSCHEMAKR Done!' \
   "$work/$case_id.out"
 [ "$(ls -A "$work/$case_id" | tr '\n' ' ')" = "CUSTOMER.DBF run.bat " ] || fail "files: $(ls -A "$work/$case_id")"
+# A symbolic link as the output name stays the link: the file it leads to
+# is replaced, as on Linux.
+case_id=symbolic-link
+mkdir -p "$work/$case_id/real"
+make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+printf 'old text' >"$work/$case_id/real/OLD.PRG"
+ln -s real/OLD.PRG "$work/$case_id/LINK.PRG"
+run_batch "$case_id" 'schemakr CUSTOMER' $'LINK.PRG\r\nyn'
+[ $status = 0 ] || fail "exit status $status"
+expect_bytes "standard error" '' "$work/$case_id.err"
+[ -L "$work/$case_id/LINK.PRG" ] || fail "LINK.PRG is no longer a link"
+[ "$(module_tables "$work/$case_id/real/OLD.PRG")" = CUSTOMER.dbf ] || fail "the link's target is not the module"
+[ -z "$(cd "$work/$case_id" && ls -A . real | grep schemakr-)" ] || fail "a new file was left"
+# A name that no file can have is refused at once, with the bell and the
+# system's reason, before the screen question; nothing is made.
+names=('A?.PRG' 'A*.PRG' 'A<B.PRG' 'A|B.PRG')
+for i in "${!names[@]}"; do
+  case_id=invalid-name-$i
+  mkdir -p "$work/$case_id"
+  make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
+  run_batch "$case_id" 'schemakr CUSTOMER' "${names[i]}"$'\r\nyn'
+  [ $status = 1 ] || fail "exit status $status"
+  expect_bytes "standard output" "Enter name of output file: "$'\a'"ERROR opening output file ${names[i]}."$'\r\n' \
+    "$work/$case_id.out"
+  [[ $(cat "$work/$case_id.err") == "Unable to create output file ${names[i]}: "* ]] ||
+    fail "standard error: $(cat "$work/$case_id.err")"
+  [ "$(ls -A "$work/$case_id" | tr '\n' ' ')" = "CUSTOMER.DBF run.bat " ] || fail "files: $(ls -A "$work/$case_id")"
+done
 # Standard output redirected to the module: cmd holds the file open for
 # writing, and nothing of the dialogue reaches the module. (Wine's cmd opens
 # it for others to read only, so the name cannot be opened for writing and

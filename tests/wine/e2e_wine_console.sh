@@ -169,7 +169,8 @@ type_keys $prompt 'OUT.PRG\r' Overwrite? 'y' Screen? '\003'
 [ $status = $((0xC000013A & 0xFF)) ] || fail "exit status $status"
 [ "$(cat "$work/OUT.PRG")" = "old text" ] || fail "OUT.PRG was changed"
 [ -z "$(cd "$work" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work")"
-[[ $screen == *'DisplayOutputtoScreen?'*'SCHEMAKRstopped:OUT.PRGisunchanged'* ]] || fail "screen: $screen"
+# The stop line starts a line of its own, below the question.
+[[ $screen == *'DisplayOutputtoScreen?'$'\n''SCHEMAKRstopped:OUT.PRGisunchanged'* ]] || fail "screen: $screen"
 
 # Ctrl-C at the name prompt, before any file is made: the same status.
 step=control-c-at-name

@@ -1,5 +1,5 @@
-// The module file on DOS. The module is written to a new file that this run
-// makes in the named file's directory (5Ah from DOS 3 on; on DOS 2 a made
+// The module file's primitives on DOS. The module is written to a new file
+// that this run makes in the named file's directory (5Ah from DOS 3 on; on DOS 2 a made
 // name that find first shows free, created with 3Ch), closed, and only then
 // put in place: the named file deleted (41h) and the new one renamed (56h),
 // Ctrl-C held between the two. When one of the standard handles is a file on
@@ -9,7 +9,7 @@
 // NUL, PRN) are written in place, and so is a name whose directory takes no
 // new file. While the new file exists, Ctrl-C and Ctrl-Break remove it and
 // end the run, and a critical error fails the call that met it.
-#include "platform/output_file.h"
+#include "platform/module_file.h"
 
 #include <cstdint>
 
@@ -31,13 +31,13 @@ void schemakr_on_break();
 namespace {
 
 // What the break handler needs, set while the new file exists: the new
-// file's path and the module's name (the strings of the ModuleFile, which
-// stay as they are until the file is placed or discarded) and its open
-// handle.
+// file's path (the string of the ModuleFile, which stays as it is until the
+// file is placed or discarded) and its open handle.
 const char* pending_path = nullptr;
-const char* pending_name = nullptr;
 volatile bool pending = false;
 volatile int module_handle = -1;
+// The handle that looked at a name that is a device.
+int probe_for_device = -1;
 // Set while the module is put in place: a break then only marks itself.
 volatile bool holding_breaks = false;
 volatile bool break_held = false;
@@ -204,7 +204,7 @@ int cut_to(int handle, long length) {
 // disk too full for it fails (and the file is cut back) before a byte of the
 // old text is overwritten; then the rest from the start, and the file is cut
 // to the new length. 0 or DOS's error code.
-int copy_into_named_file(const ModuleFile& file) {
+int copy_bytes_into_named_file(const ModuleFile& file) {
   int error = 0;
   const int from = dos::open_handle(file.new_path.c_str(), 0, error);
   if (from < 0) return call_error(error);
@@ -234,24 +234,6 @@ int copy_into_named_file(const ModuleFile& file) {
 int rename_file(const char* from, const char* to) {
   const dos::Registers r = dos::call({.ax = 0x5600, .dx = dos::offset_of(from), .di = dos::offset_of(to)});
   return r.carry ? call_error(static_cast<int>(r.ax)) : critical_error();
-}
-
-// The module goes where it is named, in place of the new file: an existing
-// file opened for writing and cut to nothing by a write of no bytes (which
-// DOSBox's FAT disks take more soundly than 3Ch over a file), a new name
-// created.
-bool written_in_place(const std::string& name, ModuleFile& file) {
-  int error = 0;
-  if (!named_file_existed) {
-    file.fd = create_file(name.c_str(), error);
-    return file.fd >= 0;
-  }
-  file.fd = dos::open_handle(name.c_str(), 1, error);
-  if (file.fd >= 0 && dos::write_handle(file.fd, "", 0, error) < 0) {
-    dos::close_handle(file.fd);
-    file.fd = -1;
-  }
-  return file.fd >= 0;
 }
 
 }  // namespace
@@ -290,13 +272,14 @@ bool output_name_exists(const std::string& name) {
   return error == sharing_violation || error == lock_violation;
 }
 
-bool create_module_file(const std::string& name, ModuleFile& file, std::string& notice) {
-  file = ModuleFile{};
-  file.name = name;
+namespace module_host {
+
+NameLook look_at_name(const std::string& name, ModuleFile& file) {
   // From here on a critical error fails the call that met it, and a break
   // removes what this run has made.
   install_handlers();
   critical_error();
+  NameLook look;
   // An existing name must open for writing (a read-only file, a directory
   // do not); it is not emptied by this.
   int error = 0;
@@ -305,49 +288,76 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
   if (named_file_existed) {
     unsigned info = 0;
     if (dos::device_information(probe, info) && (info & dos::is_device) != 0) {
-      file.fd = probe;  // CON, NUL, PRN: written in place
-      return true;
+      probe_for_device = probe;  // CON, NUL, PRN: written in place
+      look.kind = NameKind::other;
+      return look;
     }
     dos::close_handle(probe);
     file.replaced = file_identity(-1, name);
-  } else if (call_error(error) != file_not_found) {
-    dos::restore_break_handlers();
-    return false;
+    look.kind = NameKind::file;
+  } else if (const int code = call_error(error); code != file_not_found) {
+    look.kind = NameKind::refused;
+    look.error = code;
+    return look;
   }
   file.target = name;
-
-  std::string new_path;
-  const int fd = make_new_file(directory_of(name), new_path, error);
-  if (fd < 0) {
-    // A directory that takes no new file (a full root directory) although
-    // its named file is there and can be written: the module goes to the
-    // named file itself.
-    const bool directory_refuses = error == access_denied || named_file_existed;
-    if (!directory_refuses || !written_in_place(name, file)) {
-      dos::restore_break_handlers();
-      return false;
-    }
-    notice = "Writing " + name + " in place: its directory takes no new file (" + describe_error(error) + ")";
-    return true;
-  }
-  file.fd = fd;
-  file.new_path = std::move(new_path);
-  pending_path = file.new_path.c_str();
-  pending_name = file.name.c_str();
-  module_handle = fd;
-  pending = true;
-  return true;
+  return look;
 }
 
-int place_module_file(ModuleFile& file) {
-  if (file.new_path.empty()) {
-    dos::restore_break_handlers();
+int make_new_file(ModuleFile& file) {
+  int error = 0;
+  const int fd = ::make_new_file(directory_of(file.target), file.new_path, error);
+  if (fd < 0) {
+    file.new_path.clear();
+    return error;
+  }
+  file.fd = fd;
+  file.new_name = file.new_path;
+  pending_path = file.new_path.c_str();
+  module_handle = fd;
+  pending = true;
+  return 0;
+}
+
+// A directory that takes no new file (a full root directory) although its
+// named file is there and can be written: the module goes to the named file
+// itself.
+bool new_file_refused(const ModuleFile&, int error) { return error == access_denied || named_file_existed; }
+
+// The module goes where it is named: an existing file opened for writing and
+// cut to nothing by a write of no bytes (which DOSBox's FAT disks take more
+// soundly than 3Ch over a file), a new name created.
+int open_in_place(ModuleFile& file, bool file_on_disk) {
+  if (!file_on_disk && probe_for_device >= 0) {
+    file.fd = probe_for_device;
+    probe_for_device = -1;
     return 0;
   }
-  holding_breaks = true;
+  int error = 0;
+  if (!named_file_existed) {
+    file.fd = create_file(file.name.c_str(), error);
+  } else {
+    file.fd = dos::open_handle(file.name.c_str(), 1, error);
+    if (file.fd >= 0 && dos::write_handle(file.fd, "", 0, error) < 0) {
+      error = call_error(error);
+      dos::close_handle(file.fd);
+      file.fd = -1;
+    }
+  }
+  if (file.fd < 0) return error != 0 ? error : access_denied;
+  file.cut = true;
+  return 0;
+}
+
+// A new file on DOS has no owner or access list to take.
+AttributesGiven give_old_attributes(ModuleFile&) { return {}; }
+
+int copy_into_named_file(ModuleFile&) { return access_denied; }
+
+int put_in_place(ModuleFile& file) {
   int error = 0;
   if (named_file_existed && standard_handle_on(drive_of(file.target))) {
-    error = copy_into_named_file(file);
+    error = copy_bytes_into_named_file(file);
   } else {
     if (named_file_existed) {
       error = call_error(dos::delete_file(file.target.c_str()));
@@ -355,46 +365,58 @@ int place_module_file(ModuleFile& file) {
     }
     if (error == 0) error = rename_file(file.new_path.c_str(), file.target.c_str());
   }
-  if (error == 0) {
-    pending = false;
-    file.new_path.clear();
-    dos::restore_break_handlers();
-  }
-  holding_breaks = false;
-  // A break while the module was put in place ends the run now that the
-  // module stands whole under its name.
-  if (error == 0 && break_held) end_process(1);
+  if (error == 0) pending = false;
   return error;
 }
 
-void discard_module_file(ModuleFile& file) {
-  if (file.fd >= 0) close_module_handle(file.fd);
-  file.fd = -1;
-  if (!file.new_path.empty()) {
-    pending = false;
-    // A new file that cannot be removed keeps its name, so that it is told.
-    const int error = call_error(dos::delete_file(file.new_path.c_str()));
-    if (error != 0 && error != file_not_found)
-      file.remove_error = error;
-    else
-      file.new_path.clear();
-  }
+int remove_new_file(ModuleFile& file) {
+  pending = false;
+  const int error = call_error(dos::delete_file(file.new_path.c_str()));
+  return error == file_not_found ? 0 : error;
+}
+
+void let_go_of_name(ModuleFile&) {
+  if (probe_for_device >= 0) dos::close_handle(probe_for_device);
+  probe_for_device = -1;
   dos::restore_break_handlers();
 }
 
-bool abandon_module_file(std::string_view reason) noexcept {
-  if (!pending) return false;
+void hold_stops() { holding_breaks = true; }
+
+void release_stops() {
+  holding_breaks = false;
+  // A break that came during the step ends the run now that the step is
+  // whole.
+  if (break_held) {
+    break_held = false;
+    schemakr_on_break();
+  }
+}
+
+bool enter_stop() noexcept { return false; }
+
+void leave_stop(bool) noexcept {}
+
+void remove_new_file_at_stop() noexcept {
   pending = false;
   // DOS must not delete a file that is still open.
   if (module_handle >= 0) dos::close_handle(module_handle);
   module_handle = -1;
   dos::delete_file(pending_path);
-  write_error_handle(reason);
-  write_error_handle(": ");
-  write_error_handle(pending_name);
-  write_error_handle(" is unchanged\r\n");
-  return true;
 }
+
+bool standard_error_is_module() noexcept { return false; }
+
+// The data segment has no byte to spare for what was written last.
+bool standard_error_mid_line() noexcept { return false; }
+
+void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i) write_error_handle(pieces[i]);
+}
+
+const std::string_view stop_line_end = "\r\n";
+
+}  // namespace module_host
 
 // The data segment holds everything: small pieces leave room for the tables.
 const std::size_t module_write_piece = 4096;
