@@ -1168,7 +1168,14 @@ TEST(FaultRun, NamesThatARenameCannotReplace) {
     }
     struct stat old;
     ASSERT_EQ(0, ::stat(c.module.c_str(), &old));
-    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER"}, c.module + "\nyn", {.user = c.user});
+    // Another user runs a copy of the program in this folder, since the build
+    // folder may lie where only this user can reach it.
+    std::string runs = program;
+    if (c.user >= 0) {
+      std::filesystem::copy_file(program, "schemakr");
+      runs = std::filesystem::current_path() / "schemakr";
+    }
+    const PipedRun run = run_piped(runs, {"schemakr", "CUSTOMER"}, c.module + "\nyn", {.user = c.user});
     EXPECT_EQ(0, exit_status(run));
     EXPECT_EQ(c.err, run.err);
     EXPECT_EQ(module_of(c.module.substr(c.module.rfind('/') + 1), {"CUSTOMER.dbf"}), read_file(c.module));
