@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,10 +98,15 @@ int open_named(int extra_flags) {
 
 bool is_member_of(gid_t group) {
   if (group == ::getegid()) return true;
-  gid_t groups[NGROUPS_MAX];
-  const int count = ::getgroups(NGROUPS_MAX, groups);
+  // The list is asked for its length first: room for the system's most
+  // (NGROUPS_MAX, 65,536) would take 256 KiB of a stack that a limit on
+  // the address space may not let grow.
+  const int most = ::getgroups(0, nullptr);
+  if (most <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(most));
+  const int count = ::getgroups(most, groups.data());
   for (int i = 0; i < count; ++i)
-    if (groups[i] == group) return true;
+    if (groups[static_cast<std::size_t>(i)] == group) return true;
   return false;
 }
 
