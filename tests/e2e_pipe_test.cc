@@ -63,6 +63,30 @@ TEST(PipedRun, WorkedExampleFromTheExampleTable) {
   EXPECT_EQ(module, read_file("MAKEDBFS.PRG"));
 }
 
+TEST(PipedRun, ScreenCopyReachesAPipeWhileTheModuleIsMade) {
+  // A screen copy of megabytes goes out in pieces as it is made, not held
+  // whole until the end: its first text reaches the reader while the module
+  // is not yet under its name. The program cannot get ahead of the reader by
+  // more than the pipe and one piece, whatever the machine's speed.
+  ScopedTempDir dir;
+  write_file("CUSTOMER.DBF", customer_table());
+  std::vector<std::string> arguments{"schemakr"};
+  arguments.insert(arguments.end(), 4000, "CUSTOMER.DBF");
+  const std::size_t answers_shown = name_prompt.size() + echo_prompt.size() + 2;
+  bool copy_seen = false, module_there = false;
+  const PipedRun run = run_piped(program, arguments, "OUT.PRG\ny", {.on_output = [&](const std::string& out) {
+                                   if (copy_seen || out.size() <= answers_shown) return;
+                                   copy_seen = true;
+                                   module_there = file_exists("OUT.PRG");
+                                 }});
+  EXPECT_EQ(0, exit_status(run));
+  EXPECT_EQ("", run.err);
+  EXPECT_TRUE(run.out.ends_with("SCHEMAKR Done!"));
+  EXPECT_GT(run.out.size(), 2'000'000u);
+  EXPECT_TRUE(copy_seen);
+  EXPECT_FALSE(module_there) << "the screen copy reached the pipe only once the module was whole";
+}
+
 TEST(PipedRun, KeysAndLinesShareOneStream) {
   ScopedTempDir dir;
   struct Case { std::string input, out, module; int status; };

@@ -135,6 +135,7 @@ PipedRun run_piped(const std::string& path, const std::vector<std::string>& argu
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
       if (got <= 0) (i == 0 ? out_open : err_open) = false;
       else (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
+      if (i == 0 && got > 0 && options.on_output) options.on_output(run.out);
     }
     if (waiting_for_prompt && run.out.find("Enter name of output file: ") != std::string::npos) {
       if (options.at_first_prompt) options.at_first_prompt();

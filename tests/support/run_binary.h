@@ -62,6 +62,9 @@ struct RunOptions {
   /// taken, while standard input is still open and the program waits in a
   /// read for more.
   std::function<void(pid_t)> after_input = {};
+  /// Called each time standard output brings more, with all of it so far;
+  /// nothing more is read from the program meanwhile.
+  std::function<void(const std::string&)> on_output = {};
 };
 
 /// Today's date as the module's header gives it, "MM/DD/YY".
