@@ -1,18 +1,24 @@
 // The Windows host where the system's answer cannot be had on demand: the
-// console's line read and the directory search, through the host's places
-// for them.
+// console's line read, the directory search and the module's replace,
+// through the host's places for them; and the module file where Wine's own
+// volumes and pipes show it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
 
 #include "platform/directory_search.h"
 #include "platform/host.h"
+#include "platform/output_file.h"
 #include "platform/win32/console_read.h"
+#include "platform/win32/replace_calls.h"
 #include "platform/win32/search_calls.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -160,5 +166,162 @@ TEST(DirectorySearch, EveryEntryIsMatchedByItsLongName) {
     ReturnedEntries search(c.entries);
     EXPECT_EQ(c.expected, found_names(c.pattern));
     EXPECT_EQ(0, searches_open);
+  }
+}
+
+namespace {
+
+const std::string module_text = "* a module\r\n? \"made\"\r\n";
+
+void add_module_text(ModuleFile& file) {
+  char* room = module_room(file, module_text.size());
+  module_text_added(file, std::copy(module_text.begin(), module_text.end(), room));
+}
+
+// The new files of runs (".schemakr-" and a fresh part) in `directory`.
+int new_files_in(const std::string& directory) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (entry.path().filename().string().starts_with(".schemakr-")) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST(ModuleFileOnWindows, NewFileIsMadeInTheDirectoryOfTheNamedFile) {
+  // Beside the file it replaces, or where a new name will stand: never in
+  // the directory above, which may refuse new files or be another volume.
+  ScopedTempDir dir;
+  ASSERT_TRUE(::CreateDirectoryW(L"sub", nullptr));
+  write_file("sub\\OLD.PRG", "old");
+  for (const std::string name : {"sub\\OLD.PRG", "sub\\NEW.PRG", "sub/NEW2.PRG"}) {
+    SCOPED_TRACE(name);
+    ModuleFile file;
+    std::string notice;
+    ASSERT_TRUE(create_module_file(name, file, notice));
+    EXPECT_EQ("", notice);
+    add_module_text(file);
+    EXPECT_EQ(1, new_files_in("sub"));
+    EXPECT_EQ(0, new_files_in("."));
+    ASSERT_TRUE(close_module_file(file));
+    EXPECT_EQ(module_text, read_file(name));
+    EXPECT_EQ(0, new_files_in("sub"));
+  }
+}
+
+TEST(ModuleFileOnWindows, NamedPipeIsWrittenInPlace) {
+  // A pipe's name is no file on a disk: the module goes into the pipe, with
+  // no new file made and nothing refused.
+  ScopedTempDir dir;
+  const std::wstring pipe_name = L"\\\\.\\pipe\\schemakr-test-" + std::to_wstring(::GetCurrentProcessId());
+  const HANDLE pipe = ::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0,
+                                         65536, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+  std::string received;
+  std::thread reader([&] {
+    ::ConnectNamedPipe(pipe, nullptr);
+    char buffer[4096];
+    DWORD got;
+    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) received.append(buffer, got);
+  });
+  {
+    ModuleFile file;
+    std::string notice;
+    const bool made = create_module_file(std::string(pipe_name.begin(), pipe_name.end()), file, notice);
+    EXPECT_TRUE(made) << module_creation_failure_line(file);
+    EXPECT_EQ("", notice);
+    if (made) {
+      EXPECT_TRUE(file.in_place);
+      EXPECT_EQ("", file.new_path);
+      add_module_text(file);
+      EXPECT_TRUE(close_module_file(file)) << module_failure_lines(file);
+    }
+  }
+  // The reader ends when the writer has gone; one that came and went here
+  // ends it when none came.
+  ::CloseHandle(::CreateFileW(pipe_name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  reader.join();
+  ::CloseHandle(pipe);
+  EXPECT_EQ(module_text, received);
+  EXPECT_EQ(0, new_files_in("."));
+}
+
+namespace {
+
+// How the stand-in for ReplaceFileW fails, and whether MoveFileExW then
+// works as the system's or refuses.
+enum class Replace { takes_old_file_away, refused };
+Replace replace_fails = Replace::refused;
+bool move_refused = false;
+
+struct FailingReplace {
+  FailingReplace(Replace replace, bool refuse_move) {
+    replace_fails = replace;
+    move_refused = refuse_move;
+    win32_replace::calls = {
+        [](const wchar_t* replaced, const wchar_t*, const wchar_t*, DWORD, void*, void*) -> BOOL {
+          if (replace_fails == Replace::refused) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+          }
+          // What ReplaceFileW gives when it has moved the old file away and
+          // the new one could not take its name.
+          ::DeleteFileW(replaced);
+          ::SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+          return FALSE;
+        },
+        [](const wchar_t* existing, const wchar_t* new_name, DWORD flags) -> BOOL {
+          if (move_refused) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+          }
+          return ::MoveFileExW(existing, new_name, flags);
+        }};
+  }
+  ~FailingReplace() { win32_replace::calls = saved; }
+  win32_replace::Calls saved = win32_replace::calls;
+};
+
+}  // namespace
+
+TEST(ModuleFileOnWindows, ReplaceThatFailsHalfWayKeepsTheModule) {
+  // The old file is never lost with the new one: when ReplaceFileW has
+  // taken the old file away, the new one is moved to the name, and when
+  // that fails too the new file is kept and named, the one module left.
+  struct Case {
+    std::string name;
+    Replace replace;
+    bool move_refused;
+    bool placed;
+    std::string at_name;  // what OLD.PRG holds after the run ("": gone)
+    bool new_file_kept;
+  };
+  const Case cases[] = {
+      {"refused, the old file kept", Replace::refused, false, false, "old", false},
+      {"the old file taken away, the new one moved after", Replace::takes_old_file_away, false, true, module_text,
+       false},
+      {"the old file taken away, the move refused", Replace::takes_old_file_away, true, false, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("OLD.PRG", "old");
+    ModuleFile file;
+    std::string notice;
+    ASSERT_TRUE(create_module_file("OLD.PRG", file, notice));
+    add_module_text(file);
+    bool placed;
+    {
+      FailingReplace failing(c.replace, c.move_refused);
+      placed = close_module_file(file);
+    }
+    EXPECT_EQ(c.placed, placed);
+    EXPECT_EQ(c.at_name, file_exists("OLD.PRG") ? read_file("OLD.PRG") : "");
+    EXPECT_EQ(c.new_file_kept ? 1 : 0, new_files_in("."));
+    if (c.new_file_kept) {
+      EXPECT_EQ(module_text, read_file(file.new_path));
+      EXPECT_NE(std::string::npos, module_failure_lines(file).find("Unable to remove " + file.new_path + ": "))
+          << module_failure_lines(file);
+    }
   }
 }

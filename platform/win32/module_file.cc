@@ -24,6 +24,7 @@
 #include "platform/win32/io.h"
 #include "platform/win32/module_stop.h"
 #include "platform/win32/names.h"
+#include "platform/win32/replace_calls.h"
 
 namespace {
 
@@ -166,6 +167,13 @@ std::wstring wide_name;  // the output name, for the steps in place
 
 }  // namespace
 
+win32_replace::Calls win32_replace::calls = {
+    [](const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags, void* exclude,
+       void* reserved) { return ::ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved); },
+    [](const wchar_t* existing, const wchar_t* new_name, DWORD flags) {
+      return ::MoveFileExW(existing, new_name, flags);
+    }};
+
 bool output_name_exists(const std::string& name) {
   // A name that is not valid in the code page names no file.
   std::wstring wide;
@@ -297,15 +305,16 @@ int put_in_place(ModuleFile& file) {
                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept) != 0)
       ::SetFileAttributesW(pending_path, attributes & kept);
-    if (!::ReplaceFileW(target.c_str(), pending_path, nullptr,
-                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+    if (!win32_replace::calls.replace(target.c_str(), pending_path, nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                                      nullptr)) {
       error = ::GetLastError();
       // Without a backup name this error means that the old file is gone
       // and the new one still has its own name: it goes to the name now.
       // Should that fail too, the new file is the only module left, and it
       // stays under its own name for the user to find.
       if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-        if (::MoveFileExW(pending_path, target.c_str(), 0)) {
+        if (win32_replace::calls.move(pending_path, target.c_str(), 0)) {
           error = 0;
         } else {
           error = ::GetLastError();
@@ -314,7 +323,7 @@ int put_in_place(ModuleFile& file) {
         }
       }
     }
-  } else if (!::MoveFileExW(pending_path, target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  } else if (!win32_replace::calls.move(pending_path, target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     error = ::GetLastError();
   }
   if (error != 0) return static_cast<int>(error);
