@@ -325,3 +325,41 @@ TEST(ModuleFileOnWindows, ReplaceThatFailsHalfWayKeepsTheModule) {
     }
   }
 }
+
+TEST(ModuleFileOnWindows, StopLineNeverGoesIntoTheFileTheModuleReplaces) {
+  // Standard error appended to the file the module replaces (`2>>OUT.PRG`):
+  // a stop leaves that file as it was, with no line added, since the line
+  // would say "unchanged" of a file it changes. To another file the line
+  // is written.
+  struct Case { std::string name; std::string error_file; std::string told; };
+  const Case cases[] = {{"to the replaced file", "OUT.PRG", ""},
+                        {"to another file", "ERR.TXT", "SCHEMAKR stopped: OUT.PRG is unchanged\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("OUT.PRG", "old");
+    if (c.error_file != "OUT.PRG") write_file(c.error_file, "");
+    const std::wstring error_name(c.error_file.begin(), c.error_file.end());
+    const HANDLE error = ::CreateFileW(error_name.c_str(), FILE_APPEND_DATA,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, error);
+    const HANDLE saved_error = ::GetStdHandle(STD_ERROR_HANDLE);
+    ::SetStdHandle(STD_ERROR_HANDLE, error);
+    ModuleFile file;
+    std::string notice;
+    const bool made = create_module_file("OUT.PRG", file, notice);
+    if (made) {
+      add_module_text(file);
+      EXPECT_TRUE(abandon_module_file("SCHEMAKR stopped"));
+    }
+    ::SetStdHandle(STD_ERROR_HANDLE, saved_error);
+    ::CloseHandle(error);
+    ASSERT_TRUE(made);
+    EXPECT_EQ("old", read_file("OUT.PRG"));
+    if (c.error_file != "OUT.PRG") {
+      EXPECT_EQ(c.told, read_file(c.error_file));
+    }
+    EXPECT_EQ(0, new_files_in("."));
+  }
+}
