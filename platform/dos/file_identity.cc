@@ -1,7 +1,8 @@
 // Telling files apart on DOS: from 3.0 on, the name a file was opened under
 // as DOS resolves it (60h), with its drive, its full directory and DOS's own
-// upper case; the module's new file by its own name. DOS 2 cannot tell, nor
-// which file handle 1 writes to.
+// upper case; the module's new file by its own name. DOS 2 cannot tell. A
+// standard handle is the module's named file when its drive, size, date and
+// time say so (module_file.cc).
 #include "platform/file_identity.h"
 
 #include "platform/dos/dos.h"
@@ -22,6 +23,13 @@ FileIdentity file_identity(int fd, const std::string& name) {
   return FileIdentity(resolved, length);
 }
 
-FileIdentity standard_output_identity() { return FileIdentity(); }
+// A standard handle has no name to resolve: it counts as the module's named
+// file when DOS tells nothing that sets the two apart.
+FileIdentity standard_identity(int handle) {
+  const char* const named = dos::module_named_file();
+  return named != nullptr && dos::standard_handle_is_named_file(handle) ? file_identity(-1, named) : FileIdentity();
+}
 
-FileIdentity standard_error_identity() { return FileIdentity(); }
+FileIdentity standard_output_identity() { return standard_identity(1); }
+
+FileIdentity standard_error_identity() { return standard_identity(2); }
