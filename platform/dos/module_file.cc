@@ -55,6 +55,7 @@ constexpr int file_not_found = 2;
 constexpr int path_not_found = 3;
 constexpr int access_denied = 5;
 constexpr int no_more_files = 18;
+constexpr int write_fault = 29;
 
 void install_handlers() {
   if (handlers_installed) return;
@@ -230,6 +231,20 @@ int copy_range(int from, int to, long begin, long end) {
   return 0;
 }
 
+// Gives the file open on `handle` the date and time of the run (5701h, from
+// 2Ah and 2Ch): DOSBox's FAT images would date a new module 1980, and a
+// copy would keep the old file's date, so that a date check missed it.
+void stamp_with_now(int handle) {
+  unsigned info = 0;
+  if (!dos::device_information(handle, info) || (info & dos::is_device) != 0) return;
+  const dos::Registers date = dos::call({.ax = 0x2A00});
+  const dos::Registers time = dos::call({.ax = 0x2C00});
+  dos::call({.ax = 0x5701,
+             .bx = static_cast<std::uint32_t>(handle),
+             .cx = (time.cx >> 8) << 11 | (time.cx & 0xFF) << 5 | (time.dx >> 8) / 2,
+             .dx = (date.cx - 1980) << 9 | (date.dx >> 8) << 5 | (date.dx & 0xFF)});
+}
+
 // The length of `handle`'s file (4202h, which leaves the position at its
 // end), or -1 with `error` set.
 long length_of(int handle, int& error) { return dos::seek_handle(handle, 2, 0, error); }
@@ -308,7 +323,10 @@ int copy_bytes_into_named_file(ModuleFile& file, int through) {
     }
   }
   dos::close_handle(from);
-  if (result == 0) dos::delete_file(file.new_path.c_str());
+  if (result == 0) {
+    stamp_with_now(to);
+    dos::delete_file(file.new_path.c_str());
+  }
   return result;
 }
 
@@ -498,11 +516,11 @@ int put_in_place(ModuleFile& file) {
   // closed before the named file is replaced, so that DOS writes back no
   // buffered sector of it over the module and it keeps no file open there.
   if (unsigned info = 0; dos::device_information(0, info) && (info & dos::is_device) == 0) dos::close_handle(0);
-  // Standard output or error that is the named file keeps it open: it is
-  // not deleted under the handle, and the module goes in through it, so
-  // that DOS keeps one view of the file.
+  // A standard handle that is the named file keeps it open: it is not
+  // deleted under the handle, and the module goes in through it (standard
+  // output or error), so that DOS keeps one view of the file.
   int through = -1;
-  for (int handle = 1; handle <= 2 && named_file_existed; ++handle)
+  for (int handle = 0; handle <= 2 && named_file_existed; ++handle)
     if (dos::standard_handle_is_named_file(handle)) through = handle;
   if (through >= 0) {
     error = copy_bytes_into_named_file(file, through);
@@ -588,7 +606,15 @@ int write_module_bytes(int fd, std::string_view text) {
     int error = 0;
     const std::size_t size = text.size() > 0xFE00 ? 0xFE00 : text.size();
     const long written = dos::write_handle(fd, text.data(), size, error);
-    if (written < 0) return call_error(error);
+    if (written < 0) {
+      // A device (AUX with no port behind it) that takes no byte: DOS's
+      // code says nothing a user could act on ("Insufficient memory"), so
+      // the reason is a device's.
+      const int critical = critical_error();
+      if (critical != 0) return critical;
+      unsigned info = 0;
+      return dos::device_information(fd, info) && (info & dos::is_device) != 0 ? write_fault : error;
+    }
     if (const int critical = critical_error()) return critical;
     if (written == 0) return dos::error_disk_full;
     text.remove_prefix(static_cast<std::size_t>(written));
@@ -598,6 +624,7 @@ int write_module_bytes(int fd, std::string_view text) {
 
 int close_module_handle(int fd) {
   if (fd == module_handle) module_handle = -1;
+  stamp_with_now(fd);
   critical_error();
   const int error = dos::close_handle(fd);
   return error != 0 ? call_error(error) : critical_error();

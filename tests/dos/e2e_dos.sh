@@ -498,6 +498,13 @@ ver='2 11' seam=W1 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr
   dos_case critical-error-on-dos-2 'W' '|W.DBF:=100f|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
   "$prompt${exists}Y\\r\\nDisplay Output to Screen? n\\r\\n" \
   '|Unable to open C.dbf|Unable to write output file OUT.PRG: Write protect error' - -
+# A critical error while a table is read: the table is not read, with its
+# usual message. On DOS 2, which has no "Fail", the answer is "Ignore" and
+# the read seems to succeed; the critical error's mark tells.
+seam=R1 dos_case critical-error-at-table-read 'A' '|A.DBF:A' "$OK_RUN" 0 @plain \
+  '|Unable to read Dbase header record' '' '|NOT-THERE'
+ver='2 11' seam=R1 dos_case critical-error-at-table-read-dos-2 'A' '|A.DBF:A' "$OK_RUN" 0 @plain \
+  '|Unable to open C.dbf|Unable to read Dbase header record' '' '|C|NOT-THERE'
 # A directory that fails part-way: the names found before it are kept.
 seam=F4 dos_case find-next-fails '*.DBF' '|A.DBF:A|B.DBF:B|C.DBF:C' "$OK_RUN" 1 \
   "${prompt}Display Output to Screen? n\\r\\n" '|Unable to read directory .: Access denied' '|A.dbf' '|A.DBF'
@@ -537,6 +544,13 @@ for bad_name in 'D:*.PRG' 'D:OUT?.PRG' 'D:NEW?.PRG' 'D:' 'D:.' 'D:SUB\\' 'D:A+B.
     "$prompt\\aERROR opening output file $bad_name.\\r\\n" \
     "|Unable to create output file $(printf '%b' "$bad_name"): Invalid name" - -
 done
+
+# AUX, a device written in place, with no port behind it in DOSBox: the
+# write fails with a device's reason.
+module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case aux-write-fails 'A' '|A.DBF:A' 'AUX\r\nYn' 1 \
+  "${prompt}\\aFile AUX already EXISTS!  Overwrite? Y\\r\\nDisplay Output to Screen? n\\r\\n" \
+  '|Unable to write output file AUX: Write fault' - -
 
 # Tables that cannot be read: their message, and the run goes on.
 bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|ZERO.DBF:=zero|Z.DBF:Z'
