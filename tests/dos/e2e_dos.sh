@@ -435,6 +435,13 @@ out_on_d=1 module=- linux_module="D:\\$named_output" linux_input="D:\\$named_out
   post='[ "$(d_files)" = "$d_listing" ]' \
   dos_case output-redirected-to-the-module 'A' '|A.DBF:A' "D:\\\\$named_output\\r\\nYn" 1 @linux \
   '|Unable to write to standard output: it is the output file' - '|A'
+# The same with a module over 64 KiB (a table of 1,024 fields): every length
+# and position of the copy is taken whole.
+big_output=$(printf 'C%03d.OUT' $((n_cases + 1)))
+out_on_d=1 module=- linux_module="D:\\$big_output" linux_input="D:\\$big_output"$'\nn' \
+  post='[ "$(d_files)" = "$d_listing" ] && [ "$(mdir -i ../D.IMG ::'"$big_output"' | grep -c "[0-9][0-9][0-9][0-9][0-9] ")" = 1 ]' \
+  dos_case output-redirected-to-a-module-over-64k 'W' '|W.DBF:=1024f' "D:\\\\$big_output\\r\\nYn" 1 @linux \
+  '|Unable to write to standard output: it is the output file' - '|W'
 # The answers file named as the output: read to its end and closed before it
 # is replaced, it becomes the whole module.
 answers=$(printf 'C%03d.IN' $((n_cases + 1)))
@@ -485,6 +492,10 @@ seam=K1 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr "\n" " ")"
 # line, and as the key of the screen question, where the new file goes.
 keys="|$(printf '\003')|CR" module=- post='[ "$(ls)" = A.DBF ]' \
   dos_case console-ctrl-c-in-name 'A' '|A.DBF:A' '' 1 "$prompt" '' - -
+# Ctrl-Z at the start of a typed line ends the input, as a file's end does.
+keys="|$(printf '\032')|CR" module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case console-ctrl-z-ends-the-input 'A' '|A.DBF:A' '' 1 \
+  "$prompt\\r\\nNo output file name given: the input has ended.\\r\\n" '' - -
 keys="|O|U|T|.|P|R|G|CR|$(printf '\003')" module=- post='[ "$(ls)" = A.DBF ]' \
   dos_case console-ctrl-c-at-screen-question 'A' '|A.DBF:A' '' 1 "${prompt}Display Output to Screen? " \
   '|SCHEMAKR stopped: OUT.PRG was not made' - -
