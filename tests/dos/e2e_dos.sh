@@ -435,6 +435,12 @@ out_on_d=1 module=- linux_module="D:\\$named_output" linux_input="D:\\$named_out
   post='[ "$(d_files)" = "$d_listing" ]' \
   dos_case output-redirected-to-the-module 'A' '|A.DBF:A' "D:\\\\$named_output\\r\\nYn" 1 @linux \
   '|Unable to write to standard output: it is the output file' - '|A'
+# The same on DOS 2, which resolves no name: the name as given tells.
+named_output=$(printf 'C%03d.OUT' $((n_cases + 1)))
+ver='2 11' out_on_d=1 module=- linux_module="D:\\$named_output" linux_input="D:\\$named_output"$'\nn' \
+  post='[ "$(d_files)" = "$d_listing" ]' \
+  dos_case output-redirected-to-the-module-dos-2 'A' '|A.DBF:A' "D:\\\\$named_output\\r\\nYn" 1 @linux \
+  '|Unable to open C.dbf|Unable to write to standard output: it is the output file' - '|C|A'
 # The same with a module over 64 KiB (a table of 1,024 fields): every length
 # and position of the copy is taken whole.
 big_output=$(printf 'C%03d.OUT' $((n_cases + 1)))
