@@ -36,6 +36,9 @@ list(JOIN dos_includes " " dos_includes)
 # does not have, so that such code fails to link instead of needing a 387.
 set(dos_target "--target=i386-none-elf -m16 -march=i386 -msoft-float")
 set(CMAKE_ASM_FLAGS_INIT "${dos_target}")
+# The code has one segment of 64 KiB: it is built for size above all (-Oz
+# holds about 8 KiB more than -Os).
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "Flags of the DOS program's build")
 # _GNU_SOURCE as g++ sets it: glibc's headers then declare what libstdc++'s
 # <cwchar> names.
 set(CMAKE_CXX_FLAGS_INIT "${dos_target} -ffreestanding -fno-pic -fno-exceptions -fno-rtti \

@@ -1,6 +1,6 @@
 // The program's own handlers of Ctrl-C (INT 23h) and of critical errors
-// (INT 24h), installed while the module's new file exists (see
-// output_file.cc). DOS calls both on the program's own stack; DS may be
+// (INT 24h), installed by the start-up code before main and put back when
+// the program ends (see module_file.cc). DOS calls both on the program's own stack; DS may be
 // DOS's, so each takes the data segment kept in the code segment here.
         .code16
         .section .text.breaks, "ax"
@@ -15,9 +15,9 @@ schemakr_keep_data_segment:
         movw    %ds, %cs:data_segment
         retl
 
-// INT 23h: schemakr_on_break (C++) removes the new file and ends the run,
-// or, while the module is being put in place, only marks the break; the
-// interrupted call then goes on.
+// INT 23h: schemakr_on_break (C++) removes the new file, if there is one,
+// and ends the run, or, while the module is being put in place, only marks
+// the break; the interrupted call then goes on.
         .globl  schemakr_int23
 schemakr_int23:
         pushw   %ds

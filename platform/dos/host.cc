@@ -34,6 +34,9 @@ std::size_t out_used = 0;
 int out_is_console = -1;
 int out_error = 0;  // the first failed write; nothing more is written after it
 
+// The bytes this run has written to standard output and standard error.
+unsigned long standard_bytes[3];
+
 // Writes all of `size` bytes: 0, or DOS's error code (a short write, the
 // disk being full, counts as one). Never a write of 0 bytes, which would cut
 // a file short.
@@ -43,6 +46,7 @@ int write_all(int handle, const char* data, std::size_t size) {
     const long written = dos::write_handle(handle, data, size, error);
     if (written < 0) return error;
     if (written == 0) return dos::error_disk_full;
+    standard_bytes[handle] += static_cast<unsigned long>(written);
     data += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -88,6 +92,9 @@ void write_err(std::string_view text) {
 
 // ---- standard input -------------------------------------------------------------
 
+// Ctrl-C as DOS raises it: INT 23h, the program's own handler.
+void raise_break() { asm volatile("int $0x23" ::: "memory"); }
+
 // 512 bytes: the answers are a line and a few keys, and the data segment
 // keeps the rest for the tables.
 BasicInputBuffer<512> input;
@@ -99,8 +106,14 @@ bool fill_input() {
   int error = 0;
   const long got = dos::read_handle(standard_input, input.data, sizeof input.data, error);
   if (got <= 0) return false;
-  // On the console a line that starts with Ctrl-Z ends the input.
-  if (input_is_console() && input.data[0] == 0x1A) return false;
+  if (input_is_console()) {
+    // On the console a line that starts with Ctrl-Z ends the input, and
+    // Ctrl-C that comes as a byte (DOSBox gives 03h, raising no INT 23h)
+    // is Ctrl-C.
+    if (input.data[0] == 0x1A) return false;
+    for (long i = 0; i < got; ++i)
+      if (input.data[i] == 0x03) raise_break();
+  }
   input.begin = 0;
   input.end = static_cast<std::size_t>(got);
   return true;
@@ -110,6 +123,10 @@ int next_input_byte() { return next_buffered_byte(input, fill_input); }
 
 std::optional<ReplyLine> read_line(std::size_t max_length) {
   flush_out_buffer();
+#ifdef SCHEMAKR_TEST_SEAMS
+  // Where real DOS would see Ctrl-C in the name's line input.
+  if (dos::test_seam('L')) raise_break();
+#endif
   return read_reply_line(next_input_byte, max_length);
 }
 
@@ -120,7 +137,7 @@ int read_key(bool echo) {
 #ifdef SCHEMAKR_TEST_SEAMS
   // Where real DOS would see Ctrl-C at 01h or 08h: INT 23h, as DOS raises
   // it (DOSBox gives the byte 03h instead).
-  if (dos::test_seam('K')) asm volatile("int $0x23" ::: "memory");
+  if (dos::test_seam('K')) raise_break();
 #endif
   if (input.begin == input.end && input_is_console()) {
     // One key without Enter: 01h shows it as DOS shows keys, 08h does not;
@@ -130,6 +147,7 @@ int read_key(bool echo) {
     // question.
     const int first = static_cast<int>(dos::call({.ax = echo ? 0x0100u : 0x0800u}).ax & 0xFF);
     if (first == 0) dos::call({.ax = 0x0800});
+    if (first == 0x03) raise_break();
     return first;
   }
   // From a file a key is the next byte, shown as the other hosts show it.
@@ -167,5 +185,7 @@ const std::string_view manual_note =
     "\tprogram. It sums up every message and exit status.\n";
 
 void flush_standard_output() { flush_out_buffer(); }
+
+unsigned long dos::bytes_written_to(int handle) noexcept { return standard_bytes[handle]; }
 
 Host system_host() { return Host{read_line, read_key, write_out, write_err, today, dos_version, output_error, 63, nullptr}; }

@@ -102,8 +102,14 @@ cpu_ok:
 3:
         // main(0, nullptr), a C++ function in this freestanding build: the command line comes from the program segment
         // prefix. Its result is the exit status.
+        // Ctrl-C, Ctrl-Break and critical errors are the program's own
+        // until it ends; every way out puts DOS's handlers back.
+        calll   schemakr_install_break_handlers
         pushl   $0
         pushl   $0
         calll   _Z4mainiPPc  // main(int, char**)
+        pushl   %eax
+        calll   schemakr_restore_break_handlers
+        popl    %eax
         movb    $0x4C, %ah
         int     $0x21

@@ -2,6 +2,8 @@
 // opened as given and no directory is read for a lookup.
 #include "platform/table_file.h"
 
+#include <cstdint>
+
 #include "platform/dos/dos.h"
 
 TableOpening open_table_file(const std::string& path, const std::string&, TableFileIndex&, unsigned char* data,
@@ -13,6 +15,10 @@ TableOpening open_table_file(const std::string& path, const std::string&, TableF
   return {fd, read_table_bytes(fd, data, wanted, room)};
 }
 
+// DOS's code of the last critical error, kept by the INT 24h handler
+// (breaks.S, module_file.cc).
+extern "C" std::uint16_t schemakr_critical_error;
+
 TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {
   // A character device (CON, NUL, AUX) would wait for input or give none;
   // only a file holds a table.
@@ -23,8 +29,24 @@ TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std:
     int error;
     std::size_t asked = room - done;
     if (asked > 0xFE00) asked = 0xFE00;
+    schemakr_critical_error = 0;
+#ifdef SCHEMAKR_TEST_SEAMS
+    // Where real DOS would meet a drive not ready: INT 24h as DOS raises it
+    // for a read (AH bit 0 clear; DI: not ready), and the read goes on as
+    // its answer says.
+    if (dos::test_seam('R')) {
+      unsigned answer;
+      asm volatile("int $0x24" : "=a"(answer) : "a"(0x0000u), "D"(2u) : "memory", "cc");
+      if ((answer & 0xFF) == 3) return TableRead{0, true, false};
+    }
+#endif
     const long got = dos::read_handle(fd, data + done, asked, error);
-    if (got < 0) return TableRead{0, true, false};
+    // After a critical error answered "Ignore" (DOS 2 has no "Fail") the
+    // read seems to succeed with bytes that were never read.
+    if (got < 0 || schemakr_critical_error != 0) {
+      schemakr_critical_error = 0;
+      return TableRead{0, true, false};
+    }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }

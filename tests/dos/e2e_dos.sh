@@ -147,7 +147,8 @@ module_tables() {
 #   INPUT   standard input, printf %b text (a file; never the console)
 #   STATUS  the exit status
 #   OUT     standard output, printf %b text; @plain for the usual run's,
-#           @usage for the usage screen, @echo for a run with the screen copy
+#           @usage for the usage screen, @echo for a run with the screen copy,
+#           @linux for the Linux build's module alone
 #   ERRORS  the lines on standard error ("|" list); @starts:TEXT for one line
 #           that begins with TEXT (a reason in DOS's words follows)
 #   BLOCKS  the table names of the module's blocks; - for no module
@@ -165,7 +166,8 @@ module_tables() {
 # floppy, D:), seam (SKSEAM for the test build with the host's seams, which
 # then runs instead of the program), on_e (run in a second DOSBox session
 # that has the floppy E: and no D:: DOSBox 0.74 mixes up the FATs of two
-# images written in one session).
+# images written in one session), out_on_d (standard output a file on the
+# floppy, D:\Cnnn.OUT).
 n_cases=0
 batch=$'@echo off\r\n'
 e_batch=$'@echo off\r\n'
@@ -179,7 +181,7 @@ dos_case() {
   ids[n]=$1 want_status[n]=$5 want_out[n]=$6 want_err[n]=$7 want_blocks[n]=$8
   module_of[n]=${module:-OUT.PRG} screen_of[n]=${screen:-}
   [[ ${module_of[n]} == \\* ]] && module_of[n]=../${module_of[n]//\\//}
-  post_of[n]=${post:-} left_of[n]=${left:-0}
+  post_of[n]=${post:-} left_of[n]=${left:-0} out_on_d_of[n]=${out_on_d:-}
   mkdir -p "$folder"
   make_tables "$folder" / "$tables"
   [ ${#tail} -le 126 ] || [[ $tail == *@NUL@* ]] || fail "a tail of ${#tail} bytes cannot be given"
@@ -205,7 +207,8 @@ dos_case() {
     if [ -n "${input_on_d:-}" ]; then printf 'D:\\%s.IN' "$name"
     elif [ -z "${keys:-}" ]; then printf 'C:\\R\\%s.IN' "$name"; fi
     [ -n "${seam:-}" ] && program='C:\SEAMS.EXE'
-    printf '\0C:\\R\\%s.OUT\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
+    if [ -n "${out_on_d:-}" ]; then printf '\0D:\\%s.OUT' "$name"; else printf '\0C:\\R\\%s.OUT' "$name"; fi
+    printf '\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
     [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
     printf '\0'
     local raw=${tail//@NUL@/X}
@@ -238,7 +241,7 @@ dos_case() {
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
-  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e
+  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e out_on_d
 }
 
 # What typed keys are as bytes on a Linux standard input.
@@ -360,13 +363,18 @@ mformat -C -i "$drive/D.IMG" -f 1440 :: &&
   fail "the floppy image could not be made"
 # Old modules to be replaced on D:, and one that a full disk leaves as it was.
 make_table "$work/floppy/OLD" OLD
-for old in REN.PRG CPY.PRG V2.PRG BIG.PRG; do mcopy -i "$drive/D.IMG" "$work/floppy/OLD" "::$old"; done
+for old in REN.PRG CPY.PRG V2.PRG BIG.PRG OUTA.PRG OUTB.PRG; do mcopy -i "$drive/D.IMG" "$work/floppy/OLD" "::$old"; done
 mattrib -i "$drive/D.IMG" +s ::REN.PRG && mattrib -i "$drive/D.IMG" +s ::CPY.PRG || fail "D: could not be filled"
+# A long old module of text lines, which a shorter one replaces; a read-only one.
+for ((i = 0; i < 300; i++)); do printf '* OLD LINE %04d\r\n' $i; done >"$work/floppy/LONG"
+mcopy -i "$drive/D.IMG" "$work/floppy/LONG" ::LONG.PRG && mcopy -i "$drive/D.IMG" "$work/floppy/OLD" ::RO.PRG &&
+  mattrib -i "$drive/D.IMG" +r ::RO.PRG || fail "D: could not be filled"
 # E: a floppy whose root directory (one sector: 16 entries) is full.
 mformat -C -i "$drive/E.IMG" -f 1440 -r 1 :: && make_table "$work/floppy/EA.DBF" EA &&
   make_table "$work/floppy/EB.DBF" EB && mcopy -i "$drive/E.IMG" "$work/floppy/EA.DBF" ::A.DBF &&
   mcopy -i "$drive/E.IMG" "$work/floppy/EB.DBF" ::B.DBF &&
-  for i in $(seq 1 14); do mcopy -i "$drive/E.IMG" "$work/floppy/OLD" "::F$i"; done || fail "E: could not be made"
+  for i in $(seq 1 13); do mcopy -i "$drive/E.IMG" "$work/floppy/OLD" "::F$i"; done &&
+  mcopy -i "$drive/E.IMG" "$work/floppy/LONG" ::F14 || fail "E: could not be made"
 
 # ---- the dialogue, answers on standard input --------------------------------------
 prompt='Enter name of output file: '
@@ -391,10 +399,10 @@ input_on_d=1 post='[ "$(head -c 3 OUT.PRG)" = "* S" ]' \
   "$prompt$(for i in 1 2 3 4 5 6 7; do printf '%s' "$refused$prompt"; done)${exists}Y\\r\\n$screen_n" '' '|A.dbf' -
 
 # ---- the module replaces the named file only when it is whole ---------------------
-# Every case above whose module is on C: replaces it by copying, as standard
-# input, output and error are files on C: there. On D: the named file is
-# deleted and the new one renamed; a system attribute tells the two ways
-# apart (a copy keeps it). Each leaves no other file behind.
+# The named file is deleted and the new one renamed, also where standard
+# input (closed first), output or error is another file on its drive: a
+# system attribute tells this from a copy (which keeps it). Each leaves no
+# other file behind.
 d_files() { mdir -i "$drive/D.IMG" -a -b :: | tr -d '\r' | LC_ALL=C sort | tr '\n' ' '; }
 # (The text is taken whole before it is compared: mtype writes a file in
 # pieces of 512 bytes, and under pipefail a reader that stops after three
@@ -404,9 +412,55 @@ d_attributes() { mattrib -i ../D.IMG "::$1" | cut -c1-10 | tr -d ' '; }
 module=- post='d_module REN.PRG && [[ $(d_attributes REN.PRG) != *S* ]] && [ "$(d_files)" = "$d_listing" ]' \
   dos_case replaced-by-rename 'A' '|A.DBF:A' 'D:\\REN.PRG\r\nYn' 0 \
   "${prompt}\\aFile D:\\REN.PRG already EXISTS!  Overwrite? Y\\r\\n$screen_n" '' - -
-input_on_d=1 module=- post='d_module CPY.PRG && [[ $(d_attributes CPY.PRG) == *S* ]] && [ "$(d_files)" = "$d_listing" ]' \
-  dos_case replaced-by-copy 'A' '|A.DBF:A' 'D:\\CPY.PRG\r\nYn' 0 \
+out_on_d=1 module=- post='d_module CPY.PRG && [[ $(d_attributes CPY.PRG) != *S* ]] && [ "$(d_files)" = "$d_listing" ]' \
+  dos_case output-on-the-drive-replaced-by-rename 'A' '|A.DBF:A' 'D:\\CPY.PRG\r\nYn' 0 \
   "${prompt}\\aFile D:\\CPY.PRG already EXISTS!  Overwrite? Y\\r\\n$screen_n" '' - -
+# The module as the Linux build writes it for the same name, the date left
+# out: IMAGE NAME (on the image) LINUX_NAME (in the case's Linux folder).
+date_sed='s|^\* Generated by SCHEMAKR [0-9][0-9]/[0-9][0-9]/[0-9][0-9]\r$|* Generated by SCHEMAKR DATE\r|'
+image_module_is() { cmp -s <(mtype -i "../$1" "::$2" | sed "$date_sed") <(sed "$date_sed" "../../linux/${PWD##*/}/$3"); }
+# README.TXT's batch: the answers file on the module's drive, a module
+# shorter than the old one. Standard input is closed before the module is
+# put in place, which then replaces the old one by rename: no old line is
+# left behind it.
+input_on_d=1 module=- linux_module='D:\LONG.PRG' linux_input=$'D:\\LONG.PRG\nn' \
+  post='image_module_is D.IMG LONG.PRG "D:\\LONG.PRG" && [ "$(d_files)" = "$d_listing" ]' \
+  dos_case shorter-module-answers-on-d 'A' '|A.DBF:A' 'D:\\LONG.PRG\r\nYn' 0 \
+  "${prompt}\\aFile D:\\LONG.PRG already EXISTS!  Overwrite? Y\\r\\n$screen_n" '' - '|A'
+# Standard output redirected to the output name (D:\Cnnn.OUT, emptied by the
+# runner as COMMAND.COM empties it): the module goes in through that handle,
+# whole, and the run ends as on Linux with status 1.
+named_output=$(printf 'C%03d.OUT' $((n_cases + 1)))
+out_on_d=1 module=- linux_module="D:\\$named_output" linux_input="D:\\$named_output"$'\nn' \
+  post='[ "$(d_files)" = "$d_listing" ]' \
+  dos_case output-redirected-to-the-module 'A' '|A.DBF:A' "D:\\\\$named_output\\r\\nYn" 1 @linux \
+  '|Unable to write to standard output: it is the output file' - '|A'
+# The same on DOS 2, which resolves no name: the name as given tells.
+named_output=$(printf 'C%03d.OUT' $((n_cases + 1)))
+ver='2 11' out_on_d=1 module=- linux_module="D:\\$named_output" linux_input="D:\\$named_output"$'\nn' \
+  post='[ "$(d_files)" = "$d_listing" ]' \
+  dos_case output-redirected-to-the-module-dos-2 'A' '|A.DBF:A' "D:\\\\$named_output\\r\\nYn" 1 @linux \
+  '|Unable to open C.dbf|Unable to write to standard output: it is the output file' - '|C|A'
+# The same with a module over 64 KiB (a table of 1,024 fields): every length
+# and position of the copy is taken whole.
+big_output=$(printf 'C%03d.OUT' $((n_cases + 1)))
+out_on_d=1 module=- linux_module="D:\\$big_output" linux_input="D:\\$big_output"$'\nn' \
+  post='[ "$(d_files)" = "$d_listing" ] && [ "$(mdir -i ../D.IMG ::'"$big_output"' | grep -c "[0-9][0-9][0-9][0-9][0-9] ")" = 1 ]' \
+  dos_case output-redirected-to-a-module-over-64k 'W' '|W.DBF:=1024f' "D:\\\\$big_output\\r\\nYn" 1 @linux \
+  '|Unable to write to standard output: it is the output file' - '|W'
+# The answers file named as the output: read to its end and closed before it
+# is replaced, it becomes the whole module.
+answers=$(printf 'C%03d.IN' $((n_cases + 1)))
+input_on_d=1 module=- linux_module="D:\\$answers" linux_input="D:\\$answers"$'\nn' \
+  post="image_module_is D.IMG $answers 'D:\\$answers' && [ \"\$(d_files)\" = \"\$d_listing\" ]" \
+  dos_case answers-file-as-output 'A' '|A.DBF:A' "D:\\\\$answers\\r\\nYn" 0 \
+  "${prompt}\\aFile D:\\$answers already EXISTS!  Overwrite? Y\\r\\n$screen_n" '' - '|A'
+# A read-only module is refused, as DOS refuses to open it for writing
+# (DOSBox's FAT disks would open it), and keeps its bytes and attribute.
+module=- post='d_module_old RO.PRG && [[ $(d_attributes RO.PRG) == *R* ]] && [ "$(d_files)" = "$d_listing" ]' \
+  dos_case read-only-module 'A' '|A.DBF:A' 'D:\\RO.PRG\r\nYn' 1 \
+  "${prompt}\\aFile D:\\RO.PRG already EXISTS!  Overwrite? Y\\r\\n\\aERROR opening output file D:\\RO.PRG.\\r\\n" \
+  '|Unable to create output file D:\RO.PRG: Access denied' - -
 # DOS 2 has no 5Ah: the new file is a made name that find first shows free.
 ver='2 11' module=- post='d_module V2.PRG && [[ $(d_attributes V2.PRG) != *[HS]* ]] && [ "$(d_files)" = "$d_listing" ]' \
   dos_case replaced-on-dos-2 'A' '|A.DBF:A' 'D:\\V2.PRG\r\nYn' 0 \
@@ -424,9 +478,33 @@ on_e=1 module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 
   "${prompt}\\aFile E:A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
   '|Writing E:A.DBF in place: its directory takes no new file (File not found)|E:A.dbf is the output file, skipped' - -
 
+# Written in place, a module shorter than the old file: the old file is
+# deleted and made anew, and keeps none of its old lines.
+on_e=1 module=- linux_module='E:F14' linux_input=$'E:F14\nn' post='image_module_is E.IMG F14 E:F14' \
+  dos_case shorter-module-in-place 'A' '|A.DBF:A' 'E:F14\r\nYn' 0 \
+  "${prompt}\\aFile E:F14 already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
+  '|Writing E:F14 in place: its directory takes no new file (File not found)' - '|A'
+
 # Ctrl-C and critical errors, raised by the test build where real DOS raises
 # them: the new file goes, the old module stays, one line says so.
 seam_listing='A.DBF OUT.PRG'
+# Ctrl-C from the first question on is the program's own: before any module
+# exists it ends the run with status 1 and no line, and nothing is made.
+seam=L1 module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case ctrl-c-at-name-question 'A' '|A.DBF:A' 'OUT.PRG\r\nYn' 1 "$prompt" '' - -
+seam=K1 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr "\n" " ")" = "$seam_listing " ]' \
+  dos_case ctrl-c-at-overwrite-question 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 "$prompt$exists" '' - -
+# DOSBox gives Ctrl-C typed at the console as the byte 03h: in the name's
+# line, and as the key of the screen question, where the new file goes.
+keys="|$(printf '\003')|CR" module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case console-ctrl-c-in-name 'A' '|A.DBF:A' '' 1 "$prompt" '' - -
+# Ctrl-Z at the start of a typed line ends the input, as a file's end does.
+keys="|$(printf '\032')|CR" module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case console-ctrl-z-ends-the-input 'A' '|A.DBF:A' '' 1 \
+  "$prompt\\r\\nNo output file name given: the input has ended.\\r\\n" '' - -
+keys="|O|U|T|.|P|R|G|CR|$(printf '\003')" module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case console-ctrl-c-at-screen-question 'A' '|A.DBF:A' '' 1 "${prompt}Display Output to Screen? " \
+  '|SCHEMAKR stopped: OUT.PRG was not made' - -
 seam=K2 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr "\n" " ")" = "$seam_listing " ]' \
   dos_case ctrl-c-at-screen-question 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
   "$prompt${exists}Y\\r\\nDisplay Output to Screen? " '|SCHEMAKR stopped: OUT.PRG is unchanged' - -
@@ -437,6 +515,13 @@ ver='2 11' seam=W1 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr
   dos_case critical-error-on-dos-2 'W' '|W.DBF:=100f|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
   "$prompt${exists}Y\\r\\nDisplay Output to Screen? n\\r\\n" \
   '|Unable to open C.dbf|Unable to write output file OUT.PRG: Write protect error' - -
+# A critical error while a table is read: the table is not read, with its
+# usual message. On DOS 2, which has no "Fail", the answer is "Ignore" and
+# the read seems to succeed; the critical error's mark tells.
+seam=R1 dos_case critical-error-at-table-read 'A' '|A.DBF:A' "$OK_RUN" 0 @plain \
+  '|Unable to read Dbase header record' '' '|NOT-THERE'
+ver='2 11' seam=R1 dos_case critical-error-at-table-read-dos-2 'A' '|A.DBF:A' "$OK_RUN" 0 @plain \
+  '|Unable to open C.dbf|Unable to read Dbase header record' '' '|C|NOT-THERE'
 # A directory that fails part-way: the names found before it are kept.
 seam=F4 dos_case find-next-fails '*.DBF' '|A.DBF:A|B.DBF:B|C.DBF:C' "$OK_RUN" 1 \
   "${prompt}Display Output to Screen? n\\r\\n" '|Unable to read directory .: Access denied' '|A.dbf' '|A.DBF'
@@ -463,6 +548,26 @@ module='\PRG\MAKEDB.PRG' linux_module='C:\PRG\MAKEDB.PRG' \
 post='[ "$(ls)" = A.DBF ]' \
   dos_case output-name-not-created 'A' '|A.DBF:A' 'NODIR\\X.PRG\r\nn' 1 \
   "$prompt\\aERROR opening output file NODIR\\\\X.PRG.\\r\\n" '|Unable to create output file NODIR\X.PRG: Path not found' - -
+
+# A name DOS cannot hold is refused before any call, with no overwrite
+# question: a wildcard (which DOS would match against D:'s OUTA.PRG and
+# OUTB.PRG, deleting one), a character a FAT name does not take, a control
+# byte, an empty name or last component. D: holds what it held.
+bad_name_check='[ "$(d_files)" = "$d_listing" ] && d_module_old OUTA.PRG && d_module_old OUTB.PRG'
+d_module_old() { cmp -s <(mtype -i ../D.IMG "::$1") ../../proto/OLD; }
+for bad_name in 'D:*.PRG' 'D:OUT?.PRG' 'D:NEW?.PRG' 'D:' 'D:.' 'D:SUB\\' 'D:A+B.PRG' 'D:A[1].PRG' 'D:A\tB.PRG' ''; do
+  module=- post=$bad_name_check \
+    dos_case "name-dos-cannot-hold-${bad_name//[^A-Z]/_}" 'A' '|A.DBF:A' "$bad_name\r\nn" 1 \
+    "$prompt\\aERROR opening output file $bad_name.\\r\\n" \
+    "|Unable to create output file $(printf '%b' "$bad_name"): Invalid name" - -
+done
+
+# AUX, a device written in place, with no port behind it in DOSBox: the
+# write fails with a device's reason.
+module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case aux-write-fails 'A' '|A.DBF:A' 'AUX\r\nYn' 1 \
+  "${prompt}\\aFile AUX already EXISTS!  Overwrite? Y\\r\\nDisplay Output to Screen? n\\r\\n" \
+  '|Unable to write output file AUX: Write fault' - -
 
 # Tables that cannot be read: their message, and the run goes on.
 bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|ZERO.DBF:=zero|Z.DBF:Z'
@@ -510,12 +615,12 @@ dos_case thousand-tables '*.DBF T0000.DBF' '|@many:1000:=20f' "$OK_RUN" 0 @plain
   "$(for ((i = 0; i < 1000; i++)); do printf '|T%04d.dbf' $i; done)|T0000.dbf" "$many_args|T0000.DBF"
 dos_case fields-1024 'W A' '|W.DBF:=1024f|A.DBF:A' "$OK_RUN" 0 @plain '' '|W.dbf|A.dbf' '|W|A'
 # The screen copy costs no table: 1,030 fields with it off and on give the
-# same module. 1,105 fields are a few under the most that fits here (1,108
-# in this folder, by this name; a name or path a few bytes longer takes a
+# same module. 1,101 fields are a few under the most that fits here (1,104
+# as capacity.sh measures it; a name or path a few bytes longer takes a
 # field's room).
 dos_case fields-1030-n 'W' '|W.DBF:=1030f' "$OK_RUN" 0 @plain '' '|W.dbf' '|W'
 dos_case fields-1030-y 'W' '|W.DBF:=1030f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
-dos_case fields-1105-just-fit 'W' '|W.DBF:=1105f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
+dos_case fields-1101-just-fit 'W' '|W.DBF:=1101f' 'OUT.PRG\r\ny' 0 @echo '' '|W.dbf' '|W'
 # A few fields more are refused, so that the room kept beside the table
 # serves the rest of the run, and the next table is read.
 dos_case fields-1114-refused 'W A' '|W.DBF:=1114f|A.DBF:A' "$OK_RUN" 0 @plain '|Unable to allocate memory for fields' \
@@ -555,7 +660,9 @@ module='-' post='cmp -s <(mtype -i ../D.IMG ::BIG.PRG) ../../proto/OLD && [ "$(d
 
 # What D: holds once every case has run: what it held before, and the one
 # new module; nothing else may be left there.
-d_listing=$({ mdir -i "$drive/D.IMG" -a -b :: | tr -d '\r'; echo ::/ATTR.PRG; } | LC_ALL=C sort | tr '\n' ' ')
+d_listing=$({ mdir -i "$drive/D.IMG" -a -b :: | tr -d '\r'; echo ::/ATTR.PRG
+              for n in "${!out_on_d_of[@]}"; do [ -z "${out_on_d_of[n]}" ] || printf '::/C%03d.OUT\n' "$n"; done; } |
+            LC_ALL=C sort | tr '\n' ' ')
 
 # ---- one DOSBox session -------------------------------------------------------------
 batch+=$'exit\r\n'
@@ -573,6 +680,10 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 \
   dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "imgmount e \"$drive/E.IMG\" -t floppy" \
   -c "c:" -c "E.BAT" >>"$work/dosbox.log" 2>&1
 [ $? = 124 ] && { case_id=dosbox-e; fail "DOSBox did not finish in time"; }
+# Standard output written on the floppy, taken to where the checks read it.
+for n in "${!out_on_d_of[@]}"; do
+  [ -z "${out_on_d_of[n]}" ] || mcopy -n -i "$drive/D.IMG" "$(printf '::C%03d.OUT' "$n")" "$drive/R/$(printf 'C%03d.OUT' "$n")"
+done
 # The FAT images are sound after every case that wrote to them.
 for image in D.IMG E.IMG; do
   case_id=fsck-$image
@@ -606,6 +717,7 @@ for n in $(seq 1 $n_cases); do
   case ${want_out[n]} in
     @plain) printf '%b' "${prompt}$screen_n" >"$result.WANT" ;;
     @usage) printf '%s' "$usage_text" >"$result.WANT" ;;
+    @linux) cat "$linux" >"$result.WANT" ;;
     @echo) { printf 'Enter name of output file: Display Output to Screen? y\r\n'; cat "$linux"; printf '\r\nSCHEMAKR Done!'; } >"$result.WANT" ;;
     *) printf '%b' "${want_out[n]}" >"$result.WANT" ;;
   esac
