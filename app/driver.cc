@@ -5,8 +5,8 @@
 #include "app/table_path.h"
 #include "app/usage_screen.h"
 #include "dbf/table_structure.h"
+#include "platform/describe_error.h"
 #include "platform/file_identity.h"
-#include "platform/output_file.h"
 #include "script/module_writer.h"
 
 namespace {

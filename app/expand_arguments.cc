@@ -4,11 +4,11 @@
 #include <memory>
 #include <new>
 
+#include "platform/describe_error.h"
 #include "platform/directory_search.h"
 #include "platform/name_bytes.h"
-#include "platform/output_file.h"
-#include "platform/table_file.h"
 #include "platform/process.h"
+#include "platform/table_file.h"
 
 namespace {
 

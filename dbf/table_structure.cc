@@ -5,8 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "platform/byte_words.h"
+#include "platform/describe_error.h"
 #include "platform/file_identity.h"
-#include "platform/output_file.h"
 
 namespace {
 
@@ -19,14 +20,13 @@ unsigned header_length(const unsigned char* header) {
 // searched as two words; elsewhere byte by byte, in less code.
 std::size_t name_length(const unsigned char* bytes) {
   if constexpr (std::endian::native == std::endian::little && sizeof(std::size_t) >= 8) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     std::uint64_t first, last;
     std::memcpy(&first, bytes, 8);     // bytes 0 to 7
     std::memcpy(&last, bytes + 3, 8);  // bytes 3 to 10
     // The high bit of each byte that is zero, and of some bytes behind one;
     // the lowest is always a zero byte.
-    const std::uint64_t first_zeros = (first - ones) & ~first & highs;
-    const std::uint64_t last_zeros = (last - ones) & ~last & highs;
+    const std::uint64_t first_zeros = (first - byte_ones) & ~first & byte_highs;
+    const std::uint64_t last_zeros = (last - byte_ones) & ~last & byte_highs;
     if (first_zeros != 0) return static_cast<std::size_t>(std::countr_zero(first_zeros)) / 8;
     // Bytes 0 to 7 are not zero: the first zero of bytes 3 to 10 is the first.
     return last_zeros != 0 ? 3 + static_cast<std::size_t>(std::countr_zero(last_zeros)) / 8 : name_width;

@@ -14,6 +14,7 @@
 // A signal, a break or a lack of memory can end the run at any moment; the
 // record below, in static storage, tells the handler what to remove and
 // what to say, without taking memory.
+#include "platform/describe_error.h"
 #include "platform/module_file.h"
 
 #include <csignal>

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/byte_words.h"
+
 /// True when `byte` begins a two-byte character in the code page the
 /// program holds names in; never on a host whose names are single bytes or
 /// UTF-8 (whose bytes behind the first are all 80h and above).
@@ -33,15 +35,14 @@ inline std::size_t character_bytes(std::string_view text, std::size_t at) {
 inline std::size_t first_byte_of_note(std::string_view text, std::size_t from, char a, char b) {
   std::size_t at = from;
   if constexpr (std::endian::native == std::endian::little && sizeof(std::size_t) >= 8) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = ones * 0x80;
     // The high bit of each byte that is `a`, `b` or 80h and above, exactly
     // for each byte: its low seven bits are compared with no carry between
     // bytes.
     const auto noted = [&](std::uint64_t word) {
-      const std::uint64_t low = word & ~highs;
-      const std::uint64_t not_a = (low ^ ones * static_cast<unsigned char>(a)) + ones * 0x7F;
-      const std::uint64_t not_b = (low ^ ones * static_cast<unsigned char>(b)) + ones * 0x7F;
-      return ~(not_a & not_b & ~word) & highs;
+      const std::uint64_t low = word & ~byte_highs;
+      const std::uint64_t not_a = (low ^ byte_ones * static_cast<unsigned char>(a)) + byte_ones * 0x7F;
+      const std::uint64_t not_b = (low ^ byte_ones * static_cast<unsigned char>(b)) + byte_ones * 0x7F;
+      return ~(not_a & not_b & ~word) & byte_highs;
     };
     if (text.size() - at >= 8) {
       std::uint64_t word;

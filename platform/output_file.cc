@@ -1,6 +1,7 @@
 // The module file's buffer and its way to the name: the writer composes the
 // text straight into the buffer, it goes to the new file in large pieces, and
 // the closed file is put in place by the host.
+#include "platform/describe_error.h"
 #include "platform/output_file.h"
 
 #include <algorithm>

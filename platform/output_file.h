@@ -114,7 +114,3 @@ inline char* module_room(ModuleFile& file, std::size_t size) {
   if (file.capacity - file.used >= size) return file.buffer.get() + file.used;
   return module_room_after_writing(file, size);
 }
-
-/// The system's description of one of its error codes (an errno value on
-/// POSIX, a GetLastError value on Windows).
-std::string describe_error(int error);

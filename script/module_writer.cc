@@ -7,6 +7,7 @@
 #include <span>
 #include <type_traits>
 
+#include "platform/byte_words.h"
 #include "script/clipper_literal.h"
 
 // The module's text is composed straight into the module file's buffer, with
@@ -86,16 +87,13 @@ constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
 // The room the field lines of one table take at a time.
 constexpr std::size_t field_room = 4096;
 
-constexpr std::uint64_t ones = 0x0101010101010101ull;
-constexpr std::uint64_t highs = ones * 0x80;
-
 // The high bit of each byte of `word` that is 28h to 7Eh: letters, digits,
 // `_` and most punctuation, all of which stand between double quotes as
 // they are. Exact for each byte when no byte is 80h or above; the high bit
 // of such a byte stays clear, whatever the carry it leaves to the next, so
 // that a word that holds one is never taken for common.
 constexpr std::uint64_t common_bytes(std::uint64_t word) {
-  return (word + ones * (0x80 - 0x28)) & ~(word + ones) & ~word & highs;
+  return (word + byte_ones * (0x80 - 0x28)) & ~(word + byte_ones) & ~word & byte_highs;
 }
 
 // True when no byte of `value` is a double quote, a control byte or an `&`,
@@ -104,13 +102,13 @@ constexpr std::uint64_t common_bytes(std::uint64_t word) {
   if constexpr (wide_words) {
     if (std::size_t n = value.size(); n >= 8) {
       const char* p = value.data();
-      std::uint64_t word, common = highs;
+      std::uint64_t word, common = byte_highs;
       for (; n > 8; p += 8, n -= 8) {
         std::memcpy(&word, p, 8);
         common &= common_bytes(word);
       }
       std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
-      if ((common & common_bytes(word)) == highs) return true;
+      if ((common & common_bytes(word)) == byte_highs) return true;
     }
   }
   return plain_literal_text(value);
@@ -195,14 +193,14 @@ class Group {
       std::uint64_t head, tail;
       std::memcpy(&head, from, 8);
       std::memcpy(&tail, from + n - 8, 8);
-      if ((common_bytes(head) & common_bytes(tail)) != highs) return false;
+      if ((common_bytes(head) & common_bytes(tail)) != byte_highs) return false;
       std::memcpy(end_ + 1, &head, 8);
       std::memcpy(end_ + 1 + n - 8, &tail, 8);
     } else {
       std::uint32_t head, tail;
       std::memcpy(&head, from, 4);
       std::memcpy(&tail, from + n - 4, 4);
-      if (common_bytes(head | static_cast<std::uint64_t>(tail) << 32) != highs) return false;
+      if (common_bytes(head | static_cast<std::uint64_t>(tail) << 32) != byte_highs) return false;
       std::memcpy(end_ + 1, &head, 4);
       std::memcpy(end_ + 1 + n - 4, &tail, 4);
     }

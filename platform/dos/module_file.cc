@@ -11,6 +11,7 @@
 // read-only file, are refused before any call on them. From start-up to the
 // end, Ctrl-C and Ctrl-Break end the run with status 1 (removing the new
 // file while it exists), and a critical error fails the call that met it.
+#include "platform/describe_error.h"
 #include "platform/module_file.h"
 
 #include <cstdint>

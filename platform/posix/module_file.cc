@@ -6,6 +6,7 @@
 // holds it: a link keeps being the link, and its target is replaced. A link
 // of procfs (/dev/stdout, /dev/fd/N, /proc/PID/fd/N) names an open
 // descriptor of this process, not a file's place, and is written in place.
+#include "platform/describe_error.h"
 #include "platform/module_file.h"
 
 #include <cerrno>

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/byte_words.h"
 #include "platform/file_identity.h"
 #include "platform/posix/io.h"
 
@@ -21,14 +22,13 @@ namespace {
 // Names are compared in lower case, eight bytes at a time, each word read
 // with its first byte as the most significant, so that words compare as the
 // bytes do.
-constexpr std::uint64_t ones = 0x0101010101010101ull;
 
 // Every byte from 'A' to 'Z' in lower case; other bytes unchanged.
 std::uint64_t folded_word(std::uint64_t word) {
-  const std::uint64_t low = word & (ones * 0x7F);
-  const std::uint64_t above_z = low + ones * (0x7F - 'Z');  // high bit set: above 'Z'
-  const std::uint64_t from_a = low + ones * (0x80 - 'A');   // high bit set: 'A' or above
-  const std::uint64_t upper = from_a & ~above_z & ~word & (ones * 0x80);
+  const std::uint64_t low = word & (byte_ones * 0x7F);
+  const std::uint64_t above_z = low + byte_ones * (0x7F - 'Z');  // high bit set: above 'Z'
+  const std::uint64_t from_a = low + byte_ones * (0x80 - 'A');   // high bit set: 'A' or above
+  const std::uint64_t upper = from_a & ~above_z & ~word & (byte_ones * 0x80);
   return word | upper >> 2;
 }
 

@@ -14,6 +14,7 @@
 // handler takes that lock and keeps it until the process has ended: it
 // never meets the file half-way through a step, and the main thread takes
 // no step after it.
+#include "platform/describe_error.h"
 #include "platform/module_file.h"
 
 #include <algorithm>
