@@ -89,8 +89,8 @@ std::string format_date(const Date& date) {
 
 int run_program(const std::vector<std::string>& arguments, const Host& host, TableFileIndex directories) {
   // From version 3 on, slot 0 holds the program's path and the tables follow.
-  const std::size_t first_slot = host.dos_version().major >= 3 ? 1 : 0;
-  if (arguments.size() <= first_slot) {
+  const std::size_t first_table_slot = host.system_version().major >= 3 ? 1 : 0;
+  if (arguments.size() <= first_table_slot) {
     host.write_out(usage_screen());
     return end_run(host, 1);
   }
@@ -153,7 +153,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   reader.index.output_new_path = channel.module_file.new_path;
   const ErrorLine report = tell;  // made once, not for each table
   std::string table_path;
-  for (std::size_t slot = first_slot; slot < arguments.size(); ++slot) {
+  for (std::size_t slot = first_table_slot; slot < arguments.size(); ++slot) {
     table_path = arguments[slot];
     const std::size_t table_name_at = base_name(table_path);
     normalise_table_path(table_path, table_name_at);

@@ -90,7 +90,7 @@ void add_argument(std::vector<std::string>& list, std::string_view text, bool qu
 // here, before the driver has written anything or touched any file. The
 // allocator calls this in place of failing, so no allocation needs a check
 // of its own and no host needs exceptions for it.
-void end_for_lack_of_memory() {
+void end_listing_for_lack_of_memory() {
   write_error_handle(out_of_memory);
   end_process(255);
 }
@@ -98,8 +98,8 @@ void end_for_lack_of_memory() {
 // `count(i)` tells how many entries argument i gives, `add(list, i)` appends
 // them.
 template <typename Count, typename Add>
-std::vector<std::string> build_list(const std::string& first_slot, std::size_t arguments, Count count, Add add) {
-  const std::new_handler previous = std::set_new_handler(end_for_lack_of_memory);
+std::vector<std::string> build_list(const std::string& slot0, std::size_t arguments, Count count, Add add) {
+  const std::new_handler previous = std::set_new_handler(end_listing_for_lack_of_memory);
   // The entries are counted first, with a search of each pattern of its
   // own, so that the list is made once in its final size: grown by doubling,
   // a list of a thousand names would want room for three thousand at the
@@ -114,7 +114,7 @@ std::vector<std::string> build_list(const std::string& first_slot, std::size_t a
   const std::unique_ptr<char[]> kept(memory_for_the_run > 0 ? new char[memory_for_the_run] : nullptr);
   // Slot 0 is the program's own path, which may hold '*' or '?' on some
   // systems; it is never taken as a pattern.
-  list.push_back(first_slot);
+  list.push_back(slot0);
   for (std::size_t i = 0; i < arguments; ++i) add(list, i);
   std::set_new_handler(previous);
   return list;
@@ -122,7 +122,7 @@ std::vector<std::string> build_list(const std::string& first_slot, std::size_t a
 
 }  // namespace
 
-std::string first_slot_text(SystemVersion version, std::string program_path) {
+std::string slot0_text(SystemVersion version, std::string program_path) {
   return version.major == 2 ? "C" : std::move(program_path);
 }
 
@@ -144,19 +144,19 @@ void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vecto
     std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
 }
 
-std::vector<std::string> expand_arguments(const std::string& first_slot, const std::vector<SplitArgument>& split,
+std::vector<std::string> expand_arguments(const std::string& slot0, const std::vector<SplitArgument>& split,
                                           TableFileIndex* directories) {
   return build_list(
-      first_slot, split.size(), [&](std::size_t i) { return entry_count(split[i].text, split[i].quoted, directories); },
+      slot0, split.size(), [&](std::size_t i) { return entry_count(split[i].text, split[i].quoted, directories); },
       [&](std::vector<std::string>& list, std::size_t i) {
         add_argument(list, split[i].text, split[i].quoted, directories);
       });
 }
 
-std::vector<std::string> expand_arguments(const std::string& first_slot, std::span<char* const> shell_arguments,
+std::vector<std::string> expand_arguments(const std::string& slot0, std::span<char* const> shell_arguments,
                                           TableFileIndex* directories) {
   return build_list(
-      first_slot, shell_arguments.size(),
+      slot0, shell_arguments.size(),
       [&](std::size_t i) { return entry_count(shell_arguments[i], false, directories); },
       [&](std::vector<std::string>& list, std::size_t i) {
         add_argument(list, shell_arguments[i], false, directories);

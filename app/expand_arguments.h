@@ -12,20 +12,20 @@
 #include "platform/table_file.h"
 
 /// Slot 0: "C" on a system of major version 2, else the program's path.
-std::string first_slot_text(SystemVersion version, std::string program_path);
+std::string slot0_text(SystemVersion version, std::string program_path);
 
-/// Builds the list from split arguments, behind `first_slot`, which stands in
+/// Builds the list from split arguments, behind `slot0`, which stands in
 /// slot 0 as it is and is never expanded. When memory runs out, writes the
 /// run-time error R6008 straight to the standard error handle and ends the
 /// process with status 255. The directories searched are
 /// kept in `directories` when given, for opening the tables found there.
-std::vector<std::string> expand_arguments(const std::string& first_slot,
+std::vector<std::string> expand_arguments(const std::string& slot0,
                                                          const std::vector<SplitArgument>& split,
                                                          TableFileIndex* directories = nullptr);
 
 /// The same for arguments the shell has already split and unquoted; each is
 /// taken as unquoted, so a pattern that reaches the program is expanded.
-std::vector<std::string> expand_arguments(const std::string& first_slot,
+std::vector<std::string> expand_arguments(const std::string& slot0,
                                                          std::span<char* const> shell_arguments,
                                                          TableFileIndex* directories = nullptr);
 

@@ -52,7 +52,7 @@ struct Host {
   /// Today's date from the local clock.
   std::function<Date()> today;
   /// The system version (3.30 where there is no DOS).
-  std::function<SystemVersion()> dos_version;
+  std::function<SystemVersion()> system_version;
   /// The first failure of a write to standard output, as the system's error
   /// code (see describe_error); 0 while every write has gone through. Writes
   /// out first what standard output still holds in a buffer, so the answer

@@ -17,7 +17,7 @@ namespace {
 // Nothing else can end up here but a fault of the program, which ends so
 // too, named for what it is. With no exception at all, memory was too short
 // even to make one.
-[[noreturn]] void end_for_lack_of_memory() {
+[[noreturn]] void end_at_terminate() {
   std::string_view reason = "Not enough memory";
   if (const std::exception_ptr failure = std::current_exception()) {
     reason = "Program fault";
@@ -37,4 +37,4 @@ namespace {
 
 }  // namespace
 
-void end_run_when_memory_fails() { std::set_terminate(end_for_lack_of_memory); }
+void end_run_when_memory_fails() { std::set_terminate(end_at_terminate); }

@@ -191,9 +191,9 @@ TEST(ExpandArguments, TablesAreOpenedFromTheListingOfTheSearch) {
 }
 
 TEST(FirstSlotText, OldSystemsGetTheLetterC) {
-  EXPECT_EQ("C", first_slot_text({2, 11}, "/bin/schemakr"));
-  EXPECT_EQ("C", first_slot_text({2, 0}, "/bin/schemakr"));
-  EXPECT_EQ("/bin/schemakr", first_slot_text({3, 30}, "/bin/schemakr"));
-  EXPECT_EQ("/bin/schemakr", first_slot_text({3, 0}, "/bin/schemakr"));
+  EXPECT_EQ("C", slot0_text({2, 11}, "/bin/schemakr"));
+  EXPECT_EQ("C", slot0_text({2, 0}, "/bin/schemakr"));
+  EXPECT_EQ("/bin/schemakr", slot0_text({3, 30}, "/bin/schemakr"));
+  EXPECT_EQ("/bin/schemakr", slot0_text({3, 0}, "/bin/schemakr"));
   EXPECT_EQ((List{"C", "X"}), expand_arguments("C", split_command_tail("X")));
 }

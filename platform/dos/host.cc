@@ -167,7 +167,7 @@ Date today() {
   return Date{static_cast<int>(r.cx), static_cast<int>(r.dx >> 8), static_cast<int>(r.dx & 0xFF)};
 }
 
-SystemVersion dos_version() {
+SystemVersion system_version() {
   const unsigned version = dos::version_word();
   return SystemVersion{static_cast<int>(version & 0xFF), static_cast<int>(version >> 8)};
 }
@@ -188,4 +188,4 @@ void flush_standard_output() { flush_out_buffer(); }
 
 unsigned long dos::bytes_written_to(int handle) noexcept { return standard_bytes[handle]; }
 
-Host system_host() { return Host{read_line, read_key, write_out, write_err, today, dos_version, output_error, 63, nullptr}; }
+Host system_host() { return Host{read_line, read_key, write_out, write_err, today, system_version, output_error, 63, nullptr}; }

@@ -88,14 +88,14 @@ namespace {
 // An allocation that finds no memory once the list is made ends the run in
 // one line with status 255; the module's new file, if any, goes first. The
 // nothrow form never comes here: it only asks.
-void end_for_lack_of_memory() {
+void end_when_new_fails() {
   if (!abandon_module_file("Not enough memory")) write_error_handle("Not enough memory\r\n");
   end_process(255);
 }
 
 }  // namespace
 
-void end_run_when_memory_fails() { std::set_new_handler(end_for_lack_of_memory); }
+void end_run_when_memory_fails() { std::set_new_handler(end_when_new_fails); }
 
 // The program holds DOS names as single bytes.
 bool is_lead_byte(unsigned char) { return false; }

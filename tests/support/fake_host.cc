@@ -35,7 +35,7 @@ Host FakeHost::host() {
     ++dates_taken;
     return date;
   };
-  h.dos_version = [this] { return version; };
+  h.system_version = [this] { return version; };
   h.output_error = [this] { return output_error; };
   h.max_path_length = max_path_length;
   return h;
