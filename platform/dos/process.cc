@@ -4,10 +4,7 @@
 #include "platform/process.h"
 #include "platform/name_bytes.h"
 
-#include <new>
-
 #include "platform/dos/dos.h"
-#include "platform/output_file.h"
 
 // Set by the start-up code before anything runs.
 extern "C" {
@@ -82,20 +79,6 @@ void end_process(int status) {
   dos::call({.ax = 0x4C00u | (static_cast<unsigned>(status) & 0xFF)});
   __builtin_unreachable();
 }
-
-namespace {
-
-// An allocation that finds no memory once the list is made ends the run in
-// one line with status 255; the module's new file, if any, goes first. The
-// nothrow form never comes here: it only asks.
-void end_when_new_fails() {
-  if (!abandon_module_file("Not enough memory")) write_error_handle("Not enough memory\r\n");
-  end_process(255);
-}
-
-}  // namespace
-
-void end_run_when_memory_fails() { std::set_new_handler(end_when_new_fails); }
 
 // The program holds DOS names as single bytes.
 bool is_lead_byte(unsigned char) { return false; }
