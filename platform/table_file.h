@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "platform/posix/folded_names.h"
 
-/// The names of one directory, found by their lower-cased form: one block of
-/// names and their order, made the first time a name is looked up. Read
-/// once, the first time a table is not found under the name given or its
-/// path, unless a wildcard search of the same directory has listed it
-/// before.
-struct FoldedDirectory {
-  /// One name of `names`: where it stands, and its first eight bytes in
-  /// lower case as a number that orders as they do.
-  struct Entry {
-    std::uint64_t key = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-  };
-  std::string names;           // every name as stored, each ended by a zero byte
-  std::vector<Entry> order;    // the names by lower-cased form, those of one form byte-wise
+/// The names of one directory, found by their lower-cased form: read once,
+/// the first time a table is not found under the name given or its path,
+/// unless a wildcard search of the same directory has listed it before.
+struct FoldedDirectory : FoldedNames {
   bool listed_by_search = false;  // `names` came from a wildcard search, not from a lookup
   bool read_again = false;        // read once more for a name of it that had gone
   bool unlisted = false;          // the system refused to list it
