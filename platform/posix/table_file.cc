@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/file_identity.h"
+#include "platform/posix/directory_listings.h"
 #include "platform/posix/folded_names.h"
 #include "platform/posix/io.h"
 
@@ -191,6 +192,11 @@ bool open_listed(FoldedDirectory& dir, const std::string& path, std::size_t name
 
 }  // namespace
 
+DirectoryListings& listings_of(TableFileIndex& index) {
+  if (!index.listings) index.listings = {new DirectoryListings, [](DirectoryListings* listings) { delete listings; }};
+  return *index.listings;
+}
+
 TableOpening open_table_file(const std::string& path, const std::string& as_given, TableFileIndex& index,
                              unsigned char* data, std::size_t wanted, std::size_t room) {
   const std::size_t slash = path.rfind('/');
@@ -222,10 +228,11 @@ TableOpening open_table_file(const std::string& path, const std::string& as_give
     return false;
   };
 
-  auto known = index.directories.find(prefix);
-  if (known == index.directories.end()) {
+  auto& directories = listings_of(index).by_prefix;
+  auto known = directories.find(prefix);
+  if (known == directories.end()) {
     if (open_first_names() || name.empty()) return opening.result();
-    known = index.directories.emplace(prefix, FoldedDirectory{}).first;
+    known = directories.emplace(prefix, FoldedDirectory{}).first;
     read_directory(prefix, known->second, false, index);
   } else if (typed_first || as_given == path) {
     // The name the user gave, when it is the table path or a case twin of

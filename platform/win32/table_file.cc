@@ -1,7 +1,7 @@
 // Table files on Windows. The file system already finds CUSTOMER.DBF under
 // the name CUSTOMER.dbf, so no directory is read for the lookup and the
-// index stays empty. The path is in the program's code page; a path that
-// is not valid there names no file.
+// index keeps no listings. The path is in the program's code page; a path
+// that is not valid there names no file.
 #include "platform/table_file.h"
 
 #include "platform/win32/io.h"
