@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -52,9 +51,6 @@ struct stat old_status;
 
 // The descriptor that looked at a name that is no file on a disk.
 int probe_for_other = -1;
-
-int held_stops = 0;
-sigset_t before_hold;
 
 bool on_procfs(int directory) {
   struct statfs system;
@@ -198,7 +194,7 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
   for (int links = 0;; ++links) {
     if (::fstatat(place.directory, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       // Nothing there: the module makes the name (a link that leads nowhere
-      // makes its target, as writing through it always has). Any other
+      // makes its target, as a write through the link would). Any other
       // failure to tell what stands there refuses the name.
       if (errno != ENOENT) return refused(errno);
       look.kind = NameKind::none;
@@ -385,23 +381,6 @@ void let_go_of_name(ModuleFile& file) {
   file.directory = -1;
 }
 
-void hold_stops() {
-  if (held_stops++ > 0) return;
-  sigset_t all;
-  sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, &before_hold);
-}
-
-void release_stops() {
-  if (--held_stops > 0) return;
-  ::sigprocmask(SIG_SETMASK, &before_hold, nullptr);
-}
-
-// A signal's handler runs between two steps: each is taken with signals
-// held off.
-bool enter_stop() noexcept { return false; }
-void leave_stop(bool) noexcept {}
-
 void remove_new_file_at_stop() noexcept { ::unlinkat(stop_directory, stop_new_name, 0); }
 
 bool standard_error_is_module() noexcept {
@@ -409,27 +388,6 @@ bool standard_error_is_module() noexcept {
   return stop_module_known && ::fstat(STDERR_FILENO, &status) == 0 && status.st_dev == stop_module_device &&
          status.st_ino == stop_module_inode;
 }
-
-bool standard_error_mid_line() noexcept {
-  if (!posix_io::screen_mid_line) return false;
-  struct stat out, error;
-  return ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &error) == 0 && out.st_dev == error.st_dev &&
-         out.st_ino == error.st_ino && out.st_rdev == error.st_rdev;
-}
-
-void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {
-  // Composed first, so that the line goes out in one write.
-  static char line[PATH_MAX + 256];
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t size = pieces[i].size() < sizeof line - used ? pieces[i].size() : sizeof line - used;
-    std::memcpy(line + used, pieces[i].data(), size);
-    used += size;
-  }
-  posix_io::write_all(STDERR_FILENO, std::string_view(line, used));
-}
-
-const std::string_view stop_line_end = "\n";
 
 }  // namespace module_host
 
