@@ -11,8 +11,8 @@
 #include "platform/manual.h"
 #include "platform/win32/console_read.h"
 #include "platform/win32/io.h"
-#include "platform/win32/module_stop.h"
 #include "platform/win32/names.h"
+#include "platform/win32/stops.h"
 #include "platform/reply_line.h"
 
 namespace {
@@ -283,10 +283,6 @@ BOOL system_line_read(wchar_t* chunk, DWORD size, DWORD* got) {
   return ::ReadConsoleW(::GetStdHandle(STD_INPUT_HANDLE), chunk, size, got, nullptr);
 }
 
-// The status Windows gives a console program that Ctrl-C, Ctrl-Break or the
-// console's close has ended (STATUS_CONTROL_C_EXIT).
-constexpr UINT control_c_exit = 0xC000013A;
-
 // Ctrl-C while the line is read gives no characters and
 // ERROR_OPERATION_ABORTED: the run ends there as the control event ends it,
 // at once rather than by the handler's thread, which would race the end of
@@ -300,7 +296,7 @@ std::optional<ReplyLine> read_console_line(std::size_t max_length) {
     DWORD got = 0;
     ::SetLastError(ERROR_SUCCESS);
     const BOOL read_ok = read(chunk, sizeof chunk / sizeof chunk[0], &got);
-    if (got == 0 && ::GetLastError() == ERROR_OPERATION_ABORTED) end_run_by_control_event(control_c_exit);
+    if (got == 0 && ::GetLastError() == ERROR_OPERATION_ABORTED) win32_stops::end_run_by_control_event();
     if (!read_ok || got == 0) break;
     line.append(chunk, got);
     if (line.back() == L'\n') break;
@@ -353,22 +349,6 @@ std::optional<ReplyLine> read_line(std::size_t max_length) {
 
 // ---- single keys on the console ---------------------------------------------------
 
-// Ctrl-C, Ctrl-Break and the console's close end the run as they would
-// without a handler, but with the module's new file removed and the status
-// that says so, never 0 (Wine's own handler ends with 0). The handler runs
-// on a thread of its own; the end it calls waits for any step on the new
-// file that is under way.
-BOOL WINAPI control_event(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-      end_run_by_control_event(control_c_exit);
-    default:
-      return FALSE;
-  }
-}
-
 bool printable_key(int byte) { return byte >= 0x20 && byte != 0x7F; }
 
 int read_key(bool echo) {
@@ -385,7 +365,7 @@ int read_key(bool echo) {
     }
     // Ctrl-C read as a key ends the run as the control event does. (Wine's
     // console sends the control event instead and never hands the key on.)
-    if (first == 3) end_run_by_control_event(control_c_exit);
+    if (first == 3) win32_stops::end_run_by_control_event();
   } else {
     first = next_input_byte();
     if (first == end_of_input) return end_of_input;
@@ -434,7 +414,7 @@ void flush_standard_output() {
 }
 
 Host system_host() {
-  ::SetConsoleCtrlHandler(control_event, TRUE);
+  win32_stops::install_control_handler();
   Host host{read_line, read_key, write_out, write_err, today, [] { return SystemVersion{3, 30}; }, [] {
                 // What is still buffered counts too.
                 flush_standard_output();

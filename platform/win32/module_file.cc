@@ -8,12 +8,9 @@
 // (which keeps the old file's attributes), MoveFileExW to a new name. Names
 // that are no file on a disk (CON, NUL, PRN, a pipe) are written in place.
 //
-// A console control handler runs on a thread of its own, while the main
-// thread may be writing. Every step on the new file (making it, each write,
-// the close, putting it in place, removing it) holds one lock, and the
-// handler takes that lock and keeps it until the process has ended: it
-// never meets the file half-way through a step, and the main thread takes
-// no step after it.
+// Every step on the new file, each write and the close among them, holds
+// the stops off (stops.cc), so that a control event never meets the file
+// half-way through a step.
 #include "platform/describe_error.h"
 #include "platform/module_file.h"
 
@@ -23,7 +20,6 @@
 
 #include "platform/module_file_io.h"
 #include "platform/win32/io.h"
-#include "platform/win32/module_stop.h"
 #include "platform/win32/names.h"
 #include "platform/win32/replace_calls.h"
 
@@ -64,11 +60,9 @@ bool directory_refuses(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_NOT_SUPPORTED;
 }
 
-SRWLOCK module_lock = SRWLOCK_INIT;
-
 struct Locked {
-  Locked() { ::AcquireSRWLockExclusive(&module_lock); }
-  ~Locked() { ::ReleaseSRWLockExclusive(&module_lock); }
+  Locked() { module_host::hold_stops(); }
+  ~Locked() { module_host::release_stops(); }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
 };
@@ -338,52 +332,9 @@ int remove_new_file(ModuleFile&) {
   return static_cast<int>(remove_pending());
 }
 
-void hold_stops() { ::AcquireSRWLockExclusive(&module_lock); }
-
-void release_stops() { ::ReleaseSRWLockExclusive(&module_lock); }
-
-bool enter_stop() noexcept {
-  // For the end for lack of memory, which may come inside a step that holds
-  // the lock on this same thread: then no other thread is in a step, and
-  // the lock is not waited for. The control handler holds it already.
-  return ::TryAcquireSRWLockExclusive(&module_lock) != 0;
-}
-
-void leave_stop(bool entered) noexcept {
-  if (entered) ::ReleaseSRWLockExclusive(&module_lock);
-}
-
 void remove_new_file_at_stop() noexcept { remove_pending(); }
 
 bool standard_error_is_module() noexcept { return is_replaced_file(::GetStdHandle(STD_ERROR_HANDLE)); }
-
-bool standard_error_mid_line() noexcept {
-  if (!win32_io::screen_mid_line) return false;
-  // The same console, or the same file on a disk.
-  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE), error = ::GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode;
-  if (::GetConsoleMode(out, &mode) && ::GetConsoleMode(error, &mode)) return true;
-  BY_HANDLE_FILE_INFORMATION a, b;
-  return ::GetFileType(out) == FILE_TYPE_DISK && ::GetFileType(error) == FILE_TYPE_DISK &&
-         ::GetFileInformationByHandle(out, &a) && ::GetFileInformationByHandle(error, &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
-void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {
-  // Composed first and written in one call, so that it never comes apart
-  // among the lines of a screen copy.
-  static char line[4 * longest_path + 256];
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t size = std::min(pieces[i].size(), sizeof line - used);
-    std::memcpy(line + used, pieces[i].data(), size);
-    used += size;
-  }
-  win32_io::write_all(::GetStdHandle(STD_ERROR_HANDLE), std::string_view(line, used));
-}
-
-const std::string_view stop_line_end = "\r\n";
 
 }  // namespace module_host
 
@@ -400,14 +351,6 @@ int close_module_handle(int fd) {
   const HANDLE handle = win32_io::int_to_handle(fd);
   if (handle == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
   return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
-}
-
-void end_run_by_control_event(unsigned status) noexcept {
-  // The lock is taken for good: no step on the new file comes after this.
-  ::AcquireSRWLockExclusive(&module_lock);
-  abandon_module_file("SCHEMAKR stopped");
-  ::TerminateProcess(::GetCurrentProcess(), status);
-  for (;;) ::Sleep(INFINITE);
 }
 
 std::string describe_error(int error) {
