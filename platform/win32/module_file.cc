@@ -11,7 +11,6 @@
 // Every step on the new file, each write and the close among them, holds
 // the stops off (stops.cc), so that a control event never meets the file
 // half-way through a step.
-#include "platform/describe_error.h"
 #include "platform/module_file.h"
 
 #include <algorithm>
@@ -21,9 +20,12 @@
 #include "platform/module_file_io.h"
 #include "platform/win32/io.h"
 #include "platform/win32/names.h"
+#include "platform/win32/paths.h"
 #include "platform/win32/replace_calls.h"
 
 namespace {
+
+using win32_paths::longest_path;
 
 // Errors that say that nothing stands under a name.
 bool nothing_there(DWORD error) {
@@ -34,25 +36,6 @@ bool nothing_there(DWORD error) {
 // Errors that say that the name can never stand for a file.
 bool invalid_name(DWORD error) {
   return error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE;
-}
-
-// True when the last component of `name` holds a character no file name on
-// Windows may hold. A drive's colon and the \\?\ prefix sit before it.
-bool has_forbidden_character(std::wstring_view name) {
-  const std::size_t separator = name.find_last_of(L"\\/");
-  const std::wstring_view last = separator == std::wstring_view::npos ? name : name.substr(separator + 1);
-  for (const wchar_t unit : last)
-    if (unit < 0x20 || unit == L'"' || unit == L'*' || unit == L'<' || unit == L'>' || unit == L'?' || unit == L'|')
-      return true;
-  return false;
-}
-
-// `path`, a full path, in the form that passes MAX_PATH: behind \\?\ (for
-// a share, \\?\UNC\) when the plain one would not fit.
-std::wstring long_form(const std::wstring& path) {
-  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
-  if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
-  return L"\\\\?\\" + path;
 }
 
 // Errors that say only that the directory takes no new file.
@@ -70,7 +53,6 @@ struct Locked {
 // The new file while the module is written, in static storage, so that the
 // control handler and the out-of-memory end can remove it without taking
 // memory. Kept under the lock.
-constexpr std::size_t longest_path = 32768;
 wchar_t pending_path[longest_path + 32];
 HANDLE pending_handle = INVALID_HANDLE_VALUE;  // open until the close
 bool pending = false;
@@ -88,41 +70,6 @@ bool is_replaced_file(HANDLE handle) noexcept {
          information.nFileIndexLow == pending_replaced[2];
 }
 
-// The full path of `name`, as the system resolves it.
-bool full_path(const std::wstring& name, std::wstring& path) {
-  path.assign(longest_path, L'\0');
-  const DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(path.size()), path.data(), nullptr);
-  if (length == 0 || length >= path.size()) return false;
-  path.resize(length);
-  return true;
-}
-
-// The record keeps the host's paths in UTF-8, which holds every name the
-// system has, whatever the code page holds.
-std::string host_form(std::wstring_view path) {
-  std::string text(path.size() * 4, '\0');
-  const int length = path.empty() ? 0
-                                  : ::WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
-                                                          text.data(), static_cast<int>(text.size()), nullptr, nullptr);
-  text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return text;
-}
-
-std::wstring from_host_form(std::string_view text) {
-  std::wstring path(text.size(), L'\0');
-  const int length = text.empty() ? 0
-                                  : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                          path.data(), static_cast<int>(path.size()));
-  path.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return path;
-}
-
-// The directory part of a full path, with its last separator.
-std::wstring directory_of(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
-}
-
 // Makes a new file in `directory` with a fresh name, reached by the long
 // form of its path where the plain one would pass MAX_PATH. INVALID_HANDLE_VALUE with the error
 // set when the directory refuses it. Called with the lock held.
@@ -132,7 +79,7 @@ HANDLE make_file_in(const std::wstring& directory, std::wstring& path) {
   const unsigned long seed = static_cast<unsigned long>(now.QuadPart) ^ ::GetCurrentProcessId() * 2654435761UL;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = fresh_module_name(seed, attempt);
-    path = long_form(directory + std::wstring(name.begin(), name.end()));
+    path = win32_paths::long_form(directory + std::wstring(name.begin(), name.end()));
     // Shared for reading, so that the file can be looked at while it is
     // written, and for deleting, so that it can be removed while open.
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -196,10 +143,10 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
   if (name.empty()) return refused(0);  // no name: nothing for the system to refuse
   if (!win32_names::to_wide(name, wide_name)) return refused(ERROR_NO_UNICODE_TRANSLATION);
   // Refused at once, before any question: a name no file can have.
-  if (has_forbidden_character(wide_name)) return refused(ERROR_INVALID_NAME);
+  if (win32_paths::has_forbidden_character(wide_name)) return refused(ERROR_INVALID_NAME);
   // An existing name must be one that can be written now: opened for
-  // writing, without emptying it. A read-only file is refused as it always
-  // was, although ReplaceFileW might replace it.
+  // writing, without emptying it. A read-only file is refused, although
+  // ReplaceFileW might replace it: its owner has marked it not to be written.
   const HANDLE probe = ::CreateFileW(wide_name.c_str(), GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -239,20 +186,20 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
       ::CloseHandle(opened);
     }
   }
-  if (target.empty() && !full_path(wide_name, target)) return refused(::GetLastError());
-  file.target = host_form(target);
+  if (target.empty() && !win32_paths::full_path(wide_name, target)) return refused(::GetLastError());
+  file.target = win32_paths::host_form(target);
   return look;
 }
 
 int make_new_file(ModuleFile& file) {
-  const std::wstring target = from_host_form(file.target);
+  const std::wstring target = win32_paths::from_host_form(file.target);
   std::wstring new_path;
-  const HANDLE handle = make_file_in(directory_of(target), new_path);
+  const HANDLE handle = make_file_in(win32_paths::directory_of(target), new_path);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
   file.fd = win32_io::handle_to_int(handle);
   // In the code page, as the run's messages are, where it holds the path.
-  if (!win32_names::to_bytes(new_path, file.new_path)) file.new_path = host_form(new_path);
-  file.new_name = host_form(new_path);
+  if (!win32_names::to_bytes(new_path, file.new_path)) file.new_path = win32_paths::host_form(new_path);
+  file.new_name = win32_paths::host_form(new_path);
   // The path fits: the full path is at most longest_path units.
   std::memcpy(pending_path, new_path.c_str(), (std::min(new_path.size(), longest_path + 31) + 1) * sizeof(wchar_t));
   pending_path[longest_path + 31] = L'\0';
@@ -290,7 +237,7 @@ int copy_into_named_file(ModuleFile&) { return ERROR_NOT_SUPPORTED; }
 
 int put_in_place(ModuleFile& file) {
   if (!pending) return ERROR_FILE_NOT_FOUND;
-  const std::wstring target = long_form(from_host_form(file.target));
+  const std::wstring target = win32_paths::long_form(win32_paths::from_host_form(file.target));
   DWORD error = 0;
   if (!file.replaced.empty()) {
     // ReplaceFileW gives the new file the old one's attributes on Windows;
@@ -351,22 +298,4 @@ int close_module_handle(int fd) {
   const HANDLE handle = win32_io::int_to_handle(fd);
   if (handle == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
   return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
-}
-
-std::string describe_error(int error) {
-  wchar_t text[512];
-  const DWORD length =
-      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
-                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text / sizeof text[0], nullptr);
-  // In the code page of the rest of the output; a text that has no form
-  // there gives the number.
-  std::string description;
-  if (length == 0 || !win32_names::to_bytes(std::wstring_view(text, length), description))
-    return "error " + std::to_string(error);
-  // The system's text ends with a full stop and a line end; the message
-  // puts it inside a line of its own.
-  while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
-                                  description.back() == ' ' || description.back() == '.'))
-    description.pop_back();
-  return description;
 }
