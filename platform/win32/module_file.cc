@@ -288,14 +288,14 @@ bool standard_error_is_module() noexcept { return is_replaced_file(::GetStdHandl
 const std::size_t module_write_piece = 1024 * 1024;
 const std::size_t module_first_piece = 64 * 1024;
 
-int write_module_bytes(int fd, std::string_view text) {
+int write_module_bytes(int handle, std::string_view text) {
   Locked hold;
-  return win32_io::write_all(win32_io::int_to_handle(fd), text) ? 0 : static_cast<int>(::GetLastError());
+  return win32_io::write_all(win32_io::int_to_handle(handle), text) ? 0 : static_cast<int>(::GetLastError());
 }
 
-int close_module_handle(int fd) {
+int close_module_handle(int handle) {
   Locked hold;
-  const HANDLE handle = win32_io::int_to_handle(fd);
-  if (handle == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
-  return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
+  const HANDLE file = win32_io::int_to_handle(handle);
+  if (file == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
+  return ::CloseHandle(file) ? 0 : static_cast<int>(::GetLastError());
 }
