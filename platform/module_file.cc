@@ -12,37 +12,14 @@
 // first table is read wherever a look can tell, and said in one line.
 //
 // A signal, a break or a lack of memory can end the run at any moment; the
-// record below, in static storage, tells the handler what to remove and
-// what to say, without taking memory.
+// record each step keeps (platform/module_stop.h) tells the handler what to
+// remove and what to say.
 #include "platform/describe_error.h"
 #include "platform/module_file.h"
-
-#include <csignal>
 
 #include "platform/module_file_io.h"
 
 namespace {
-
-enum StopState : int {
-  no_module,    // nothing is being written to a file on a disk
-  new_file,     // a new file is being written; the named file is as it was, or not there
-  named_file,   // the named file itself, emptied, is being written
-  copying,      // the new file is being copied into the named file, emptied for it
-};
-
-volatile std::sig_atomic_t stop_state = no_module;
-// The module's name (the string of the ModuleFile, which stays as it is
-// until the module is placed or discarded) and whether a file stood there.
-const char* stop_name = nullptr;
-std::size_t stop_name_size = 0;
-bool stop_name_existed = false;
-
-void record(const ModuleFile& file, StopState state) {
-  stop_name = file.name.c_str();
-  stop_name_size = file.name.size();
-  stop_name_existed = file.existed;
-  stop_state = state;
-}
 
 // Opens the named file itself for the module; the host marks it `cut` when
 // it is a file on a disk that it emptied. 0 or the system's code.
@@ -51,7 +28,7 @@ int begin_in_place(ModuleFile& file, bool file_on_disk) {
   const int error = module_host::open_in_place(file, file_on_disk);
   if (error == 0) {
     file.in_place = true;
-    if (file.cut) record(file, named_file);
+    if (file.cut) record_for_stop(file, ModuleAtStop::named_file);
   }
   module_host::release_stops();
   return error;
@@ -69,7 +46,7 @@ int place(ModuleFile& file) {
   module_host::hold_stops();
   const int error = module_host::put_in_place(file);
   if (error == 0) {
-    stop_state = no_module;
+    clear_for_stop();
     file.new_path.clear();
     file.new_name.clear();
     module_host::let_go_of_name(file);
@@ -108,7 +85,7 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
   // handler never leaves it behind.
   module_host::hold_stops();
   const int error = module_host::make_new_file(file);
-  if (error == 0) record(file, new_file);
+  if (error == 0) record_for_stop(file, ModuleAtStop::new_file);
   module_host::release_stops();
   if (error == 0) return true;
   // A directory that lets its files be written but takes no new one: the
@@ -131,7 +108,7 @@ bool close_module_file(ModuleFile& file) {
       file.failed = ModuleStep::place;
     } else if (attributes.error != 0) {
       module_host::hold_stops();
-      record(file, copying);
+      record_for_stop(file, ModuleAtStop::copying);
       module_host::release_stops();
       file.late_notice = module_in_place_notice(file.name, "the new file could not take its access (" +
                                                           describe_error(attributes.error) + ")");
@@ -151,7 +128,7 @@ bool close_module_file(ModuleFile& file) {
   if (file.error != 0) {
     discard_module_file(file);
   } else if (file.in_place) {
-    stop_state = no_module;
+    clear_for_stop();
     module_host::let_go_of_name(file);
   }
   return file.error == 0;
@@ -161,7 +138,7 @@ void discard_module_file(ModuleFile& file) {
   if (file.fd >= 0) close_module_handle(file.fd);
   file.fd = -1;
   module_host::hold_stops();
-  stop_state = no_module;
+  clear_for_stop();
   if (!file.new_name.empty()) {
     // A new file that cannot be removed stays named, so that it can be told.
     file.remove_error = module_host::remove_new_file(file);
@@ -172,34 +149,6 @@ void discard_module_file(ModuleFile& file) {
   }
   module_host::let_go_of_name(file);
   module_host::release_stops();
-}
-
-namespace {
-
-// The stop line: on a line of its own, what became of the named file.
-void tell_stop(std::sig_atomic_t state, std::string_view reason) noexcept {
-  const std::string_view outcome = state == named_file || state == copying ? " is incomplete"
-                                   : stop_name_existed ? " is unchanged"
-                                                       : " was not made";
-  const std::string_view pieces[] = {module_host::standard_error_mid_line() ? module_host::stop_line_end : "",
-                                     reason,
-                                     ": ",
-                                     std::string_view(stop_name, stop_name_size),
-                                     outcome,
-                                     module_host::stop_line_end};
-  module_host::write_stop_line(pieces, sizeof pieces / sizeof pieces[0]);
-}
-
-}  // namespace
-
-bool abandon_module_file(std::string_view reason) noexcept {
-  const bool entered = module_host::enter_stop();
-  const std::sig_atomic_t state = stop_state;
-  stop_state = no_module;
-  if (state == new_file || state == copying) module_host::remove_new_file_at_stop();
-  if (state != no_module && !module_host::standard_error_is_module()) tell_stop(state, reason);
-  module_host::leave_stop(entered);
-  return state != no_module;
 }
 
 std::string fresh_module_name(unsigned long seed, int attempt) {

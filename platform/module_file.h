@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/module_stop.h"
 #include "platform/output_file.h"
 
 /// What stands under the output name, as the host's look at it found.
@@ -92,32 +93,6 @@ void let_go_of_name(ModuleFile& file);
 /// again, so that a handler never meets a step half made.
 void hold_stops();
 void release_stops();
-
-/// At the start of a stop (from a handler, or the end for lack of memory):
-/// keeps any step on the module from running beside it where one could (a
-/// control handler runs on a thread of its own). True when it took
-/// something that leave_stop gives back.
-bool enter_stop() noexcept;
-void leave_stop(bool entered) noexcept;
-
-/// From a signal or control handler: removes the new file this run is
-/// writing. Takes no memory.
-void remove_new_file_at_stop() noexcept;
-
-/// From a handler: true when the standard error handle leads to the module,
-/// or to the file it replaces, where a line would change what it tells of.
-bool standard_error_is_module() noexcept;
-
-/// From a handler: true when standard error leads where standard output
-/// does and the last character written there was not a line end.
-bool standard_error_mid_line() noexcept;
-
-/// Writes the pieces of one line to standard error, in one call where the
-/// host allows. Takes no memory.
-void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept;
-
-/// The line end of a line written straight to standard error.
-extern const std::string_view stop_line_end;
 
 }  // namespace module_host
 

@@ -3,47 +3,24 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/file_identity.h"
 
-/// The names of one directory, found by their lower-cased form: one block of
-/// names and their order, made the first time a name is looked up. Read
-/// once, the first time a table is not found under the name given or its
-/// path, unless a wildcard search of the same directory has listed it
-/// before.
-struct FoldedDirectory {
-  /// One name of `names`: where it stands, and its first eight bytes in
-  /// lower case as a number that orders as they do.
-  struct Entry {
-    std::uint64_t key = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-  };
-  std::string names;           // every name as stored, each ended by a zero byte
-  std::vector<Entry> order;    // the names by lower-cased form, those of one form byte-wise
-  bool listed_by_search = false;  // `names` came from a wildcard search, not from a lookup
-  bool read_again = false;        // read once more for a name of it that had gone
-  bool unlisted = false;          // the system refused to list it
-};
+/// The names of the directories that a host has read for this run's
+/// lookups. Only a host whose file system tells the case of names apart
+/// reads any; it completes the type in its own folder.
+struct DirectoryListings;
 
-/// Hashes a directory part given as any kind of text, so that it is found
-/// without making a string of it.
-struct DirectoryPartHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view part) const { return std::hash<std::string_view>{}(part); }
-};
-
-/// The directories read so far in this run, by the directory part of the path
-/// as given ("" for the current directory), and the module this run writes,
-/// which is never taken for a table while another name leads to one.
+/// What the run knows of its tables' directories, and the module this run
+/// writes, which is never taken for a table while another name leads to
+/// one.
 struct TableFileIndex {
-  std::unordered_map<std::string, FoldedDirectory, DirectoryPartHash, std::equal_to<>> directories;
+  /// Made by the host the first time it keeps a directory's names, with
+  /// the host's own way to free them; null until then.
+  std::unique_ptr<DirectoryListings, void (*)(DirectoryListings*)> listings{nullptr, nullptr};
   FileIdentity output_file;
   /// The new file the module is written to, made by this run under a fresh
   /// name; empty when the module is written in place under the name typed.

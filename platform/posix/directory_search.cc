@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/posix/directory_listings.h"
 #include "platform/posix/io.h"
-#include "platform/table_file.h"
 #include "platform/wildcard_match.h"
 
 namespace {
@@ -32,8 +32,6 @@ void close_search(DirectorySearch& search) {
   search.handle = nullptr;
 }
 
-// The names of `directory`, from the index when it holds them, else read and
-// kept there. Null when the directory cannot be read.
 // A directory that is missing, or no directory, has no names; one that is
 // there but cannot be read, wholly or in part, sets the search's error.
 bool read_names(const std::string& directory, std::string& names, DirectorySearch& search) {
@@ -42,9 +40,11 @@ bool read_names(const std::string& directory, std::string& names, DirectorySearc
   return false;
 }
 
+// The names of `directory`, from the index when it holds them, else read and
+// kept there. Null when the directory cannot be read.
 const std::string* directory_names(const std::string& directory, DirectorySearch& search, OpenSearch& open) {
   if (search.index == nullptr) return read_names(directory, open.own_names, search) ? &open.own_names : nullptr;
-  auto& directories = search.index->directories;
+  auto& directories = listings_of(*search.index).by_prefix;
   if (const auto known = directories.find(directory); known != directories.end()) return &known->second.names;
   FoldedDirectory listed;
   if (!read_names(directory, listed.names, search)) return nullptr;

@@ -1,7 +1,6 @@
 // The host of the running process: standard streams, the terminal's key mode
 // and the local clock.
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -14,8 +13,8 @@
 
 #include "platform/host.h"
 #include "platform/manual.h"
-#include "platform/output_file.h"
 #include "platform/posix/io.h"
+#include "platform/posix/stops.h"
 #include "platform/reply_line.h"
 
 namespace {
@@ -81,78 +80,17 @@ std::optional<ReplyLine> read_line(std::size_t max_length) {
 
 // ---- single keys on a terminal ------------------------------------------------
 
-// The terminal's settings as they were before a key was awaited; a signal
-// handler puts them back before the signal takes its usual effect.
-termios saved_mode;
-termios key_mode;
-volatile sig_atomic_t key_mode_active = 0;
-
-// The signals whose usual effect ends a run. For the whole run their handler
-// puts the terminal back and removes the module's new file before the signal
-// takes its usual effect; one that was ignored at the start (under nohup,
-// say) stays ignored.
-constexpr int ending_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
-struct sigaction previous_stop_action;
-
-void restore_and_die(int signal_number) {
-  if (key_mode_active) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-  abandon_module_file("SCHEMAKR stopped");
-  ::signal(signal_number, SIG_DFL);
-  // The signal is blocked while its handler runs; it takes effect on return.
-  ::raise(signal_number);
-}
-
-void install_ending_handlers() {
-  for (const int signal_number : ending_signals) {
-    struct sigaction previous {};
-    ::sigaction(signal_number, nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = restore_and_die;
-    sigemptyset(&action.sa_mask);
-    for (const int other : ending_signals) sigaddset(&action.sa_mask, other);
-    ::sigaction(signal_number, &action, nullptr);
-  }
-}
-
-void restore_and_stop(int) {
-  // Ctrl-Z while a key is awaited: give the shell back its terminal, stop, and
-  // take the key mode up again when continued.
-  const int saved_errno = errno;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-  ::signal(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(SIGTSTP);
-  struct sigaction again {};
-  again.sa_handler = restore_and_stop;
-  sigemptyset(&again.sa_mask);
-  ::sigaction(SIGTSTP, &again, nullptr);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
-  errno = saved_errno;
-}
-
-void install_key_handlers() {
-  ::sigaction(SIGTSTP, nullptr, &previous_stop_action);
-  if (previous_stop_action.sa_handler != SIG_IGN) {
-    struct sigaction action {};
-    action.sa_handler = restore_and_stop;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTSTP, &action, nullptr);
-  }
-}
-
-void remove_key_handlers() { ::sigaction(SIGTSTP, &previous_stop_action, nullptr); }
+// The terminal's modes stand where the signal handlers can put them back.
+using posix_stops::key_mode;
+using posix_stops::key_mode_active;
+using posix_stops::saved_mode;
 
 // Puts the terminal back even when the key read leaves by an unexpected way.
 struct KeyModeGuard {
   ~KeyModeGuard() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
     key_mode_active = 0;
-    remove_key_handlers();
+    posix_stops::remove_key_handlers();
   }
 };
 
@@ -169,7 +107,7 @@ std::size_t key_length(const unsigned char* bytes, std::size_t count) {
 // Reads one key from the terminal in non-canonical mode without echo. The
 // key's bytes go to `key`; returns their number, 0 at end of input.
 std::size_t read_terminal_key(unsigned char* key, std::size_t size) {
-  install_key_handlers();
+  posix_stops::install_key_handlers();
   key_mode = saved_mode;
   key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   key_mode.c_cc[VMIN] = 1;
@@ -248,13 +186,7 @@ void flush_standard_output() {
 }
 
 Host system_host() {
-  // A reader of standard output that has gone gives EPIPE on the next write
-  // instead of ending the process, so the module is still written whole.
-  ::signal(SIGPIPE, SIG_IGN);
-  // A file-size limit is a write error like a full disk, told and survived,
-  // not the end of the process with the module cut short.
-  ::signal(SIGXFSZ, SIG_IGN);
-  install_ending_handlers();
+  posix_stops::install_run_handlers();
   const auto output_error = [] {
     flush_standard_output();
     return out_error;

@@ -6,30 +6,26 @@
 // holds it: a link keeps being the link, and its target is replaced. A link
 // of procfs (/dev/stdout, /dev/fd/N, /proc/PID/fd/N) names an open
 // descriptor of this process, not a file's place, and is written in place.
-#include "platform/describe_error.h"
 #include "platform/module_file.h"
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/module_file_io.h"
+#include "platform/posix/file_access.h"
 #include "platform/posix/io.h"
 
 namespace {
 
 constexpr long procfs_magic = 0x9fa0;
 constexpr int most_links = 40;  // as the kernel allows in one path
-constexpr const char* access_list = "system.posix_acl_access";
 
 // The entry the module goes to: its directory, held open, and its name there.
 struct Place {
@@ -52,9 +48,6 @@ struct stat old_status;
 
 // The descriptor that looked at a name that is no file on a disk.
 int probe_for_other = -1;
-
-int held_stops = 0;
-sigset_t before_hold;
 
 bool on_procfs(int directory) {
   struct statfs system;
@@ -97,73 +90,6 @@ int open_named(int extra_flags) {
   return fd;
 }
 
-bool is_member_of(gid_t group) {
-  if (group == ::getegid()) return true;
-  // The list is asked for its length first: room for the system's most
-  // (NGROUPS_MAX, 65,536) would take 256 KiB of a stack that a limit on
-  // the address space may not let grow.
-  const int most = ::getgroups(0, nullptr);
-  if (most <= 0) return false;
-  std::vector<gid_t> groups(static_cast<std::size_t>(most));
-  const int count = ::getgroups(most, groups.data());
-  for (int i = 0; i < count; ++i)
-    if (groups[static_cast<std::size_t>(i)] == group) return true;
-  return false;
-}
-
-// Why a rename cannot replace the file that `status` describes with its
-// access kept, told before anything is written: "" when it can.
-std::string why_not_replaced(const struct stat& status) {
-  const uid_t user = ::geteuid();
-  struct stat directory;
-  if (user != 0 && ::fstat(place.directory, &directory) == 0 && (directory.st_mode & S_ISVTX) != 0 &&
-      status.st_uid != user && directory.st_uid != user)
-    return "it is another user's file in a sticky directory";
-  struct statx mount;
-  if (::statx(place.directory, place.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &mount) == 0 &&
-      (mount.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (mount.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
-    return "it is a mount point of its own";
-  if (user != 0 && (status.st_uid != user || !is_member_of(status.st_gid)))
-    return "a new file could not take its owner and group";
-  return {};
-}
-
-// The bytes of the attribute `name` of `fd`; empty when it has none.
-std::string attribute_of(int fd, const char* name) {
-  std::string value(256, '\0');
-  for (;;) {
-    const ssize_t size = ::fgetxattr(fd, name, value.data(), value.size());
-    if (size >= 0) {
-      value.resize(static_cast<std::size_t>(size));
-      return value;
-    }
-    if (errno != ERANGE) return {};
-    const ssize_t wanted = ::fgetxattr(fd, name, nullptr, 0);
-    if (wanted < 0) return {};
-    value.resize(static_cast<std::size_t>(wanted) + 1);
-  }
-}
-
-// Gives `to` the extended attributes of `from`, best effort, but its access
-// list, whose failure is told: 0 or the system's code. The security label is
-// the system's to choose, not the file's to keep.
-int copy_attributes(int from, int to) {
-  std::string names(1024, '\0');
-  ssize_t size;
-  while ((size = ::flistxattr(from, names.data(), names.size())) < 0 && errno == ERANGE) names.resize(names.size() * 4);
-  if (size < 0) return errno == ENOTSUP ? 0 : errno;
-  int error = 0;
-  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
-    const char* name = names.c_str() + at;
-    at += std::strlen(name) + 1;
-    if (std::strcmp(name, "security.selinux") == 0) continue;
-    const std::string value = attribute_of(from, name);
-    if (::fsetxattr(to, name, value.data(), value.size(), 0) != 0 && std::strcmp(name, access_list) == 0 && error == 0)
-      error = errno;
-  }
-  return error;
-}
-
 }  // namespace
 
 bool output_name_exists(const std::string& name) {
@@ -198,7 +124,7 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
   for (int links = 0;; ++links) {
     if (::fstatat(place.directory, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       // Nothing there: the module makes the name (a link that leads nowhere
-      // makes its target, as writing through it always has). Any other
+      // makes its target, as a write through the link would). Any other
       // failure to tell what stands there refuses the name.
       if (errno != ENOENT) return refused(errno);
       look.kind = NameKind::none;
@@ -244,7 +170,7 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
       stop_module_known = true;
       stop_module_device = status.st_dev;
       stop_module_inode = status.st_ino;
-      look.in_place_reason = why_not_replaced(status);
+      look.in_place_reason = posix_access::why_not_replaced(place.directory, place.name, status);
     } else {
       // A device or a pipe is written through the descriptor that looked
       // at it: a pipe's reader sees one writer come, and go at the end.
@@ -311,30 +237,10 @@ AttributesGiven give_old_attributes(ModuleFile& file) {
   int from = to < 0 ? -1 : ::openat(place.directory, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (to >= 0 && from < 0 && errno != EMFILE && errno != ENFILE) from = open_named(0);
   struct stat old = old_status;
-  if (to < 0 || from < 0 || ::fstat(from, &old) != 0) {
+  if (to < 0 || from < 0 || ::fstat(from, &old) != 0)
     given.error = errno;
-  } else {
-    // The owner first: a change of owner clears the set-user and set-group
-    // bits that the mode then gives.
-    given.access_differs = true;
-    if (::fchown(to, old.st_uid, old.st_gid) != 0 || ::fchmod(to, old.st_mode & 07777) != 0) {
-      given.error = errno;
-    } else if (const int error = copy_attributes(from, to); error != 0) {
-      given.error = error;
-    } else {
-      struct stat now;
-      if (::fstat(to, &now) != 0) {
-        given.error = errno;
-        given.access_differs = false;
-      } else if (now.st_uid != old.st_uid || now.st_gid != old.st_gid ||
-                 (now.st_mode & 07777) != (old.st_mode & 07777) ||
-                 attribute_of(to, access_list) != attribute_of(from, access_list)) {
-        given.error = EPERM;
-      } else {
-        given.access_differs = false;
-      }
-    }
-  }
+  else
+    given = posix_access::give_access(from, to, old);
   if (to >= 0) ::close(to);
   if (from >= 0) ::close(from);
   return given;
@@ -385,23 +291,6 @@ void let_go_of_name(ModuleFile& file) {
   file.directory = -1;
 }
 
-void hold_stops() {
-  if (held_stops++ > 0) return;
-  sigset_t all;
-  sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, &before_hold);
-}
-
-void release_stops() {
-  if (--held_stops > 0) return;
-  ::sigprocmask(SIG_SETMASK, &before_hold, nullptr);
-}
-
-// A signal's handler runs between two steps: each is taken with signals
-// held off.
-bool enter_stop() noexcept { return false; }
-void leave_stop(bool) noexcept {}
-
 void remove_new_file_at_stop() noexcept { ::unlinkat(stop_directory, stop_new_name, 0); }
 
 bool standard_error_is_module() noexcept {
@@ -409,27 +298,6 @@ bool standard_error_is_module() noexcept {
   return stop_module_known && ::fstat(STDERR_FILENO, &status) == 0 && status.st_dev == stop_module_device &&
          status.st_ino == stop_module_inode;
 }
-
-bool standard_error_mid_line() noexcept {
-  if (!posix_io::screen_mid_line) return false;
-  struct stat out, error;
-  return ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &error) == 0 && out.st_dev == error.st_dev &&
-         out.st_ino == error.st_ino && out.st_rdev == error.st_rdev;
-}
-
-void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {
-  // Composed first, so that the line goes out in one write.
-  static char line[PATH_MAX + 256];
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t size = pieces[i].size() < sizeof line - used ? pieces[i].size() : sizeof line - used;
-    std::memcpy(line + used, pieces[i].data(), size);
-    used += size;
-  }
-  posix_io::write_all(STDERR_FILENO, std::string_view(line, used));
-}
-
-const std::string_view stop_line_end = "\n";
 
 }  // namespace module_host
 
@@ -440,4 +308,3 @@ int write_module_bytes(int fd, std::string_view text) { return posix_io::write_a
 
 int close_module_handle(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
-std::string describe_error(int error) { return std::strerror(error); }

@@ -1,82 +1,19 @@
 #include "platform/table_file.h"
 
-#include <algorithm>
-#include <bit>
 #include <cerrno>
-#include <cstring>
-#include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/byte_words.h"
 #include "platform/file_identity.h"
+#include "platform/posix/directory_listings.h"
+#include "platform/posix/folded_names.h"
 #include "platform/posix/io.h"
 
 namespace {
-
-// Names are compared in lower case, eight bytes at a time, each word read
-// with its first byte as the most significant, so that words compare as the
-// bytes do.
-
-// Every byte from 'A' to 'Z' in lower case; other bytes unchanged.
-std::uint64_t folded_word(std::uint64_t word) {
-  const std::uint64_t low = word & (byte_ones * 0x7F);
-  const std::uint64_t above_z = low + byte_ones * (0x7F - 'Z');  // high bit set: above 'Z'
-  const std::uint64_t from_a = low + byte_ones * (0x80 - 'A');   // high bit set: 'A' or above
-  const std::uint64_t upper = from_a & ~above_z & ~word & (byte_ones * 0x80);
-  return word | upper >> 2;
-}
-
-// Eight bytes from `at`, the first the most significant.
-std::uint64_t ordered_word(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, 8);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word;
-}
-
-// Fewer than eight bytes, the same way, zeros behind them.
-std::uint64_t ordered_word(const char* at, std::size_t size) {
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < 8; ++i) word = word << 8 | (i < size ? static_cast<unsigned char>(at[i]) : 0u);
-  return word;
-}
-
-// The key of a name: its first eight bytes (zeros behind a shorter one) in
-// lower case, the first the most significant.
-std::uint64_t name_key(std::string_view name) {
-  return folded_word(name.size() >= 8 ? ordered_word(name.data()) : ordered_word(name.data(), name.size()));
-}
-
-// The byte-wise order of the two names in lower case: negative, 0 or
-// positive. Words that overlap the one before at the end compare as well,
-// since the bytes they repeat are equal.
-int compare_folded(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  if (n < 8) {
-    const std::uint64_t x = folded_word(ordered_word(a.data(), n)), y = folded_word(ordered_word(b.data(), n));
-    if (x != y) return x < y ? -1 : 1;
-  } else {
-    for (std::size_t i = 0;; i += 8) {
-      const std::size_t at = std::min(i, n - 8);
-      const std::uint64_t x = folded_word(ordered_word(a.data() + at)), y = folded_word(ordered_word(b.data() + at));
-      if (x != y) return x < y ? -1 : 1;
-      if (at == n - 8) break;
-    }
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-bool has_zero_byte(std::string_view name) {
-  for (const char c : name)
-    if (c == '\0') return true;
-  return false;
-}
 
 // No blocking on a FIFO without a writer, and never a controlling terminal.
 constexpr int open_flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -84,65 +21,6 @@ constexpr int open_flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 std::string_view last_component(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view listed_name(const FoldedDirectory& folded, const FoldedDirectory::Entry& entry) {
-  return std::string_view(folded.names.data() + entry.offset, entry.length);
-}
-
-// Names in the order of their lower-cased forms, then byte-wise; the keys
-// decide most comparisons alone.
-bool listed_before(const FoldedDirectory& folded, const FoldedDirectory::Entry& a, const FoldedDirectory::Entry& b) {
-  if (a.key != b.key) return a.key < b.key;
-  const std::string_view x = listed_name(folded, a), y = listed_name(folded, b);
-  const int folded_order = compare_folded(x, y);
-  return folded_order != 0 ? folded_order < 0 : x < y;
-}
-
-// Sorts `entries` by key, a byte of the key at a time from the lowest, each
-// pass keeping the order of the one before; `room` holds as many entries. A
-// byte that is the same in every key needs no pass.
-void sort_by_key(std::vector<FoldedDirectory::Entry>& entries, std::vector<FoldedDirectory::Entry>& room) {
-  std::size_t counts[8][256] = {};
-  for (const FoldedDirectory::Entry& entry : entries)
-    for (unsigned byte = 0; byte < 8; ++byte) ++counts[byte][entry.key >> 8 * byte & 0xFF];
-  for (unsigned byte = 0; byte < 8; ++byte) {
-    std::size_t* const count = counts[byte];
-    if (count[entries.front().key >> 8 * byte & 0xFF] == entries.size()) continue;
-    std::size_t start = 0;
-    for (unsigned value = 0; value < 256; ++value) start += std::exchange(count[value], start);
-    for (const FoldedDirectory::Entry& entry : entries) room[count[entry.key >> 8 * byte & 0xFF]++] = entry;
-    entries.swap(room);
-  }
-}
-
-// The order of the names, made when the first name is looked up: a directory
-// listed for a wildcard may never need one. Tables are mostly asked for in
-// the order of their names, so that a lookup finds its way through memory
-// that the one before has just used. The keys decide nearly every place;
-// only names that share their first eight bytes are compared whole.
-void sort_names(FoldedDirectory& folded) {
-  std::vector<FoldedDirectory::Entry>& order = folded.order;
-  order.clear();
-  for (std::size_t offset = 0; offset < folded.names.size();) {
-    const std::string_view name = folded.names.c_str() + offset;
-    order.push_back({name_key(name), static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(name.size())});
-    offset += name.size() + 1;
-  }
-  if (order.empty()) return;
-  {
-    std::vector<FoldedDirectory::Entry> room(order.size());
-    sort_by_key(order, room);
-  }
-  order.shrink_to_fit();
-  for (auto run = order.begin(); run != order.end();) {
-    const auto end = std::find_if(run, order.end(), [&](const FoldedDirectory::Entry& e) { return e.key != run->key; });
-    if (end - run > 1)
-      std::sort(run, end, [&](const FoldedDirectory::Entry& a, const FoldedDirectory::Entry& b) {
-        return listed_before(folded, a, b);
-      });
-    run = end;
-  }
 }
 
 // Reads the directory for a lookup, replacing what was known of it. `again`:
@@ -163,29 +41,6 @@ void read_directory(std::string_view prefix, FoldedDirectory& folded, bool again
     index.unlisted = {std::string(prefix), error};
   }
   sort_names(folded);
-}
-
-// The names of the listing that differ from `name` only in case, the exact
-// one among them: where they begin and end in the order, byte-wise smallest
-// first.
-struct Variants {
-  std::vector<FoldedDirectory::Entry>::const_iterator begin, end;
-};
-
-Variants variants_of(FoldedDirectory& dir, std::string_view name) {
-  if (dir.order.empty() && !dir.names.empty()) sort_names(dir);
-  if (has_zero_byte(name)) return {dir.order.end(), dir.order.end()};  // no stored name holds one
-  const std::uint64_t key = name_key(name);
-  const auto begin = std::lower_bound(dir.order.cbegin(), dir.order.cend(), name,
-                                      [&](const FoldedDirectory::Entry& entry, std::string_view wanted) {
-                                        if (entry.key != key) return entry.key < key;
-                                        return compare_folded(listed_name(dir, entry), wanted) < 0;
-                                      });
-  auto end = begin;
-  while (end != dir.order.cend() && end->key == key && end->length == name.size() &&
-         compare_folded(listed_name(dir, *end), name) == 0)
-    ++end;
-  return {begin, end};
 }
 
 // The names a table is looked for under before its other case twins, in
@@ -304,7 +159,7 @@ struct Opening {
 bool open_listed(FoldedDirectory& dir, const std::string& path, std::size_t name_at, FirstNames& first_names,
                  Opening& opening, bool& listed) {
   const std::string_view name = std::string_view(path).substr(name_at);
-  const Variants variants = variants_of(dir, name);
+  const FoldedVariants variants = variants_of(dir, name);
   opening.missing = false;
   listed = variants.begin != variants.end;
   static std::string room;
@@ -337,6 +192,11 @@ bool open_listed(FoldedDirectory& dir, const std::string& path, std::size_t name
 
 }  // namespace
 
+DirectoryListings& listings_of(TableFileIndex& index) {
+  if (!index.listings) index.listings = {new DirectoryListings, [](DirectoryListings* listings) { delete listings; }};
+  return *index.listings;
+}
+
 TableOpening open_table_file(const std::string& path, const std::string& as_given, TableFileIndex& index,
                              unsigned char* data, std::size_t wanted, std::size_t room) {
   const std::size_t slash = path.rfind('/');
@@ -368,10 +228,11 @@ TableOpening open_table_file(const std::string& path, const std::string& as_give
     return false;
   };
 
-  auto known = index.directories.find(prefix);
-  if (known == index.directories.end()) {
+  auto& directories = listings_of(index).by_prefix;
+  auto known = directories.find(prefix);
+  if (known == directories.end()) {
     if (open_first_names() || name.empty()) return opening.result();
-    known = index.directories.emplace(prefix, FoldedDirectory{}).first;
+    known = directories.emplace(prefix, FoldedDirectory{}).first;
     read_directory(prefix, known->second, false, index);
   } else if (typed_first || as_given == path) {
     // The name the user gave, when it is the table path or a case twin of

@@ -22,9 +22,9 @@ FileIdentity identity_of(HANDLE handle) {
 
 }  // namespace
 
-FileIdentity file_identity(int fd, const std::string&) {
-  if (fd == -1) return {};
-  return identity_of(win32_io::int_to_handle(fd));
+FileIdentity file_identity(int handle, const std::string&) {
+  if (handle == -1) return {};
+  return identity_of(win32_io::int_to_handle(handle));
 }
 
 FileIdentity standard_output_identity() { return identity_of(::GetStdHandle(STD_OUTPUT_HANDLE)); }

@@ -9,7 +9,8 @@
 
 namespace win32_io {
 
-/// A handle kept where the neutral headers keep a descriptor. Windows keeps
+/// A handle kept in the int that the neutral headers keep for an open file
+/// (a module's `fd`, a table's), named `handle` here. Windows keeps
 /// kernel handles within 32 bits so that they can be passed between 32-bit
 /// and 64-bit programs; INVALID_HANDLE_VALUE becomes -1.
 inline int handle_to_int(HANDLE handle) {

@@ -8,13 +8,9 @@
 // (which keeps the old file's attributes), MoveFileExW to a new name. Names
 // that are no file on a disk (CON, NUL, PRN, a pipe) are written in place.
 //
-// A console control handler runs on a thread of its own, while the main
-// thread may be writing. Every step on the new file (making it, each write,
-// the close, putting it in place, removing it) holds one lock, and the
-// handler takes that lock and keeps it until the process has ended: it
-// never meets the file half-way through a step, and the main thread takes
-// no step after it.
-#include "platform/describe_error.h"
+// Every step on the new file, each write and the close among them, holds
+// the stops off (stops.cc), so that a control event never meets the file
+// half-way through a step.
 #include "platform/module_file.h"
 
 #include <algorithm>
@@ -23,11 +19,13 @@
 
 #include "platform/module_file_io.h"
 #include "platform/win32/io.h"
-#include "platform/win32/module_stop.h"
 #include "platform/win32/names.h"
+#include "platform/win32/paths.h"
 #include "platform/win32/replace_calls.h"
 
 namespace {
+
+using win32_paths::longest_path;
 
 // Errors that say that nothing stands under a name.
 bool nothing_there(DWORD error) {
@@ -40,35 +38,14 @@ bool invalid_name(DWORD error) {
   return error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE;
 }
 
-// True when the last component of `name` holds a character no file name on
-// Windows may hold. A drive's colon and the \\?\ prefix sit before it.
-bool has_forbidden_character(std::wstring_view name) {
-  const std::size_t separator = name.find_last_of(L"\\/");
-  const std::wstring_view last = separator == std::wstring_view::npos ? name : name.substr(separator + 1);
-  for (const wchar_t unit : last)
-    if (unit < 0x20 || unit == L'"' || unit == L'*' || unit == L'<' || unit == L'>' || unit == L'?' || unit == L'|')
-      return true;
-  return false;
-}
-
-// `path`, a full path, in the form that passes MAX_PATH: behind \\?\ (for
-// a share, \\?\UNC\) when the plain one would not fit.
-std::wstring long_form(const std::wstring& path) {
-  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
-  if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
-  return L"\\\\?\\" + path;
-}
-
 // Errors that say only that the directory takes no new file.
 bool directory_refuses(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_NOT_SUPPORTED;
 }
 
-SRWLOCK module_lock = SRWLOCK_INIT;
-
 struct Locked {
-  Locked() { ::AcquireSRWLockExclusive(&module_lock); }
-  ~Locked() { ::ReleaseSRWLockExclusive(&module_lock); }
+  Locked() { module_host::hold_stops(); }
+  ~Locked() { module_host::release_stops(); }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
 };
@@ -76,7 +53,6 @@ struct Locked {
 // The new file while the module is written, in static storage, so that the
 // control handler and the out-of-memory end can remove it without taking
 // memory. Kept under the lock.
-constexpr std::size_t longest_path = 32768;
 wchar_t pending_path[longest_path + 32];
 HANDLE pending_handle = INVALID_HANDLE_VALUE;  // open until the close
 bool pending = false;
@@ -94,41 +70,6 @@ bool is_replaced_file(HANDLE handle) noexcept {
          information.nFileIndexLow == pending_replaced[2];
 }
 
-// The full path of `name`, as the system resolves it.
-bool full_path(const std::wstring& name, std::wstring& path) {
-  path.assign(longest_path, L'\0');
-  const DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(path.size()), path.data(), nullptr);
-  if (length == 0 || length >= path.size()) return false;
-  path.resize(length);
-  return true;
-}
-
-// The record keeps the host's paths in UTF-8, which holds every name the
-// system has, whatever the code page holds.
-std::string host_form(std::wstring_view path) {
-  std::string text(path.size() * 4, '\0');
-  const int length = path.empty() ? 0
-                                  : ::WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
-                                                          text.data(), static_cast<int>(text.size()), nullptr, nullptr);
-  text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return text;
-}
-
-std::wstring from_host_form(std::string_view text) {
-  std::wstring path(text.size(), L'\0');
-  const int length = text.empty() ? 0
-                                  : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                          path.data(), static_cast<int>(path.size()));
-  path.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return path;
-}
-
-// The directory part of a full path, with its last separator.
-std::wstring directory_of(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
-}
-
 // Makes a new file in `directory` with a fresh name, reached by the long
 // form of its path where the plain one would pass MAX_PATH. INVALID_HANDLE_VALUE with the error
 // set when the directory refuses it. Called with the lock held.
@@ -138,7 +79,7 @@ HANDLE make_file_in(const std::wstring& directory, std::wstring& path) {
   const unsigned long seed = static_cast<unsigned long>(now.QuadPart) ^ ::GetCurrentProcessId() * 2654435761UL;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = fresh_module_name(seed, attempt);
-    path = long_form(directory + std::wstring(name.begin(), name.end()));
+    path = win32_paths::long_form(directory + std::wstring(name.begin(), name.end()));
     // Shared for reading, so that the file can be looked at while it is
     // written, and for deleting, so that it can be removed while open.
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -202,10 +143,10 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
   if (name.empty()) return refused(0);  // no name: nothing for the system to refuse
   if (!win32_names::to_wide(name, wide_name)) return refused(ERROR_NO_UNICODE_TRANSLATION);
   // Refused at once, before any question: a name no file can have.
-  if (has_forbidden_character(wide_name)) return refused(ERROR_INVALID_NAME);
+  if (win32_paths::has_forbidden_character(wide_name)) return refused(ERROR_INVALID_NAME);
   // An existing name must be one that can be written now: opened for
-  // writing, without emptying it. A read-only file is refused as it always
-  // was, although ReplaceFileW might replace it.
+  // writing, without emptying it. A read-only file is refused, although
+  // ReplaceFileW might replace it: its owner has marked it not to be written.
   const HANDLE probe = ::CreateFileW(wide_name.c_str(), GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -245,20 +186,20 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
       ::CloseHandle(opened);
     }
   }
-  if (target.empty() && !full_path(wide_name, target)) return refused(::GetLastError());
-  file.target = host_form(target);
+  if (target.empty() && !win32_paths::full_path(wide_name, target)) return refused(::GetLastError());
+  file.target = win32_paths::host_form(target);
   return look;
 }
 
 int make_new_file(ModuleFile& file) {
-  const std::wstring target = from_host_form(file.target);
+  const std::wstring target = win32_paths::from_host_form(file.target);
   std::wstring new_path;
-  const HANDLE handle = make_file_in(directory_of(target), new_path);
+  const HANDLE handle = make_file_in(win32_paths::directory_of(target), new_path);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
   file.fd = win32_io::handle_to_int(handle);
   // In the code page, as the run's messages are, where it holds the path.
-  if (!win32_names::to_bytes(new_path, file.new_path)) file.new_path = host_form(new_path);
-  file.new_name = host_form(new_path);
+  if (!win32_names::to_bytes(new_path, file.new_path)) file.new_path = win32_paths::host_form(new_path);
+  file.new_name = win32_paths::host_form(new_path);
   // The path fits: the full path is at most longest_path units.
   std::memcpy(pending_path, new_path.c_str(), (std::min(new_path.size(), longest_path + 31) + 1) * sizeof(wchar_t));
   pending_path[longest_path + 31] = L'\0';
@@ -296,7 +237,7 @@ int copy_into_named_file(ModuleFile&) { return ERROR_NOT_SUPPORTED; }
 
 int put_in_place(ModuleFile& file) {
   if (!pending) return ERROR_FILE_NOT_FOUND;
-  const std::wstring target = long_form(from_host_form(file.target));
+  const std::wstring target = win32_paths::long_form(win32_paths::from_host_form(file.target));
   DWORD error = 0;
   if (!file.replaced.empty()) {
     // ReplaceFileW gives the new file the old one's attributes on Windows;
@@ -338,92 +279,23 @@ int remove_new_file(ModuleFile&) {
   return static_cast<int>(remove_pending());
 }
 
-void hold_stops() { ::AcquireSRWLockExclusive(&module_lock); }
-
-void release_stops() { ::ReleaseSRWLockExclusive(&module_lock); }
-
-bool enter_stop() noexcept {
-  // For the end for lack of memory, which may come inside a step that holds
-  // the lock on this same thread: then no other thread is in a step, and
-  // the lock is not waited for. The control handler holds it already.
-  return ::TryAcquireSRWLockExclusive(&module_lock) != 0;
-}
-
-void leave_stop(bool entered) noexcept {
-  if (entered) ::ReleaseSRWLockExclusive(&module_lock);
-}
-
 void remove_new_file_at_stop() noexcept { remove_pending(); }
 
 bool standard_error_is_module() noexcept { return is_replaced_file(::GetStdHandle(STD_ERROR_HANDLE)); }
-
-bool standard_error_mid_line() noexcept {
-  if (!win32_io::screen_mid_line) return false;
-  // The same console, or the same file on a disk.
-  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE), error = ::GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode;
-  if (::GetConsoleMode(out, &mode) && ::GetConsoleMode(error, &mode)) return true;
-  BY_HANDLE_FILE_INFORMATION a, b;
-  return ::GetFileType(out) == FILE_TYPE_DISK && ::GetFileType(error) == FILE_TYPE_DISK &&
-         ::GetFileInformationByHandle(out, &a) && ::GetFileInformationByHandle(error, &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
-void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {
-  // Composed first and written in one call, so that it never comes apart
-  // among the lines of a screen copy.
-  static char line[4 * longest_path + 256];
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t size = std::min(pieces[i].size(), sizeof line - used);
-    std::memcpy(line + used, pieces[i].data(), size);
-    used += size;
-  }
-  win32_io::write_all(::GetStdHandle(STD_ERROR_HANDLE), std::string_view(line, used));
-}
-
-const std::string_view stop_line_end = "\r\n";
 
 }  // namespace module_host
 
 const std::size_t module_write_piece = 1024 * 1024;
 const std::size_t module_first_piece = 64 * 1024;
 
-int write_module_bytes(int fd, std::string_view text) {
+int write_module_bytes(int handle, std::string_view text) {
   Locked hold;
-  return win32_io::write_all(win32_io::int_to_handle(fd), text) ? 0 : static_cast<int>(::GetLastError());
+  return win32_io::write_all(win32_io::int_to_handle(handle), text) ? 0 : static_cast<int>(::GetLastError());
 }
 
-int close_module_handle(int fd) {
+int close_module_handle(int handle) {
   Locked hold;
-  const HANDLE handle = win32_io::int_to_handle(fd);
-  if (handle == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
-  return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
-}
-
-void end_run_by_control_event(unsigned status) noexcept {
-  // The lock is taken for good: no step on the new file comes after this.
-  ::AcquireSRWLockExclusive(&module_lock);
-  abandon_module_file("SCHEMAKR stopped");
-  ::TerminateProcess(::GetCurrentProcess(), status);
-  for (;;) ::Sleep(INFINITE);
-}
-
-std::string describe_error(int error) {
-  wchar_t text[512];
-  const DWORD length =
-      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
-                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text / sizeof text[0], nullptr);
-  // In the code page of the rest of the output; a text that has no form
-  // there gives the number.
-  std::string description;
-  if (length == 0 || !win32_names::to_bytes(std::wstring_view(text, length), description))
-    return "error " + std::to_string(error);
-  // The system's text ends with a full stop and a line end; the message
-  // puts it inside a line of its own.
-  while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
-                                  description.back() == ' ' || description.back() == '.'))
-    description.pop_back();
-  return description;
+  const HANDLE file = win32_io::int_to_handle(handle);
+  if (file == pending_handle) pending_handle = INVALID_HANDLE_VALUE;
+  return ::CloseHandle(file) ? 0 : static_cast<int>(::GetLastError());
 }
