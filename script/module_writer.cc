@@ -87,33 +87,6 @@ constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
 // The room the field lines of one table take at a time.
 constexpr std::size_t field_room = 4096;
 
-// The high bit of each byte of `word` that is 28h to 7Eh: letters, digits,
-// `_` and most punctuation, all of which stand between double quotes as
-// they are. Exact for each byte when no byte is 80h or above; the high bit
-// of such a byte stays clear, whatever the carry it leaves to the next, so
-// that a word that holds one is never taken for common.
-constexpr std::uint64_t common_bytes(std::uint64_t word) {
-  return (word + byte_ones * (0x80 - 0x28)) & ~(word + byte_ones) & ~word & byte_highs;
-}
-
-// True when no byte of `value` is a double quote, a control byte or an `&`,
-// as plain_literal_text; a value of common bytes alone is told by words.
-[[gnu::always_inline]] inline bool plain_value(std::string_view value) {
-  if constexpr (wide_words) {
-    if (std::size_t n = value.size(); n >= 8) {
-      const char* p = value.data();
-      std::uint64_t word, common = byte_highs;
-      for (; n > 8; p += 8, n -= 8) {
-        std::memcpy(&word, p, 8);
-        common &= common_bytes(word);
-      }
-      std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
-      if ((common & common_bytes(word)) == byte_highs) return true;
-    }
-  }
-  return plain_literal_text(value);
-}
-
 // One group of lines, written into room at the end of the module's buffer
 // that is large enough for anything the group can hold, so that no piece
 // needs a check of its own.
@@ -174,7 +147,7 @@ class Group {
   // its size.
   void put_name_literal(std::string_view value) {
     if (wide_words && value.size() - 4 <= 12 && put_short_plain_literal(value)) return;
-    if (plain_value(value))
+    if (plain_literal_text(value))
       put_plain_literal("", value);
     else
       put_expression("", value, "");
@@ -285,7 +258,7 @@ void write_script_header(OutputChannel& channel, std::string_view program_name, 
 }
 
 void write_table_block(OutputChannel& channel, std::string_view table_name, const TableStructure& structure) {
-  const bool plain_name = plain_value(table_name);
+  const bool plain_name = plain_literal_text(table_name);
   const auto put_name = [&](Group& group, std::string_view prefix, std::string_view suffix = {}) {
     if (plain_name)
       group.put_plain_literal(prefix, table_name, suffix);
