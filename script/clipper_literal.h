@@ -2,6 +2,7 @@
 // whatever the value holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,3 +42,8 @@ bool plain_literal_text(std::string_view value);
 /// and no macro text stands inside a quoted piece.
 void append_literal(std::string& out, std::string_view prefix, std::string_view value,
                     std::string_view suffix = {});
+
+/// The most bytes append_literal writes for `size` bytes of prefix, value
+/// and suffix: CHR(nnn) and a joining " + " for every byte (an `&`, as
+/// CHR(38), takes one less), or two quotes around nothing.
+constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
