@@ -38,8 +38,9 @@ bool plain_literal_text(std::string_view value);
 /// value gives "prefix value suffix" in double quotes; otherwise the text is
 /// written in single quotes when that is enough, else as pieces joined with
 /// +, each in the quotes it does not hold, and CHR(n) for each control byte
-/// and each `&`; never in square brackets. No line break and no quote of the value can end the expression early,
-/// and no macro text stands inside a quoted piece.
+/// and each `&`; never in square brackets. No line break and no quote of the
+/// value can end the expression early, and no macro text stands inside a
+/// quoted piece.
 void append_literal(std::string& out, std::string_view prefix, std::string_view value,
                     std::string_view suffix = {});
 
