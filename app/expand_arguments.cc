@@ -4,11 +4,11 @@
 #include <memory>
 #include <new>
 
-#include "platform/describe_error.h"
 #include "platform/directory_search.h"
 #include "platform/name_bytes.h"
 #include "platform/process.h"
 #include "platform/table_file.h"
+#include "platform/unread_directory.h"
 
 namespace {
 
@@ -38,16 +38,6 @@ std::size_t prefix_length(std::string_view text, std::size_t wildcard_at) {
   return last == 1 ? 2 : std::string_view::npos;
 }
 
-// A directory that could not be read to its end is told once, whichever
-// search found it so; the names read before the failure are kept.
-void note_unread_directory(const std::string& prefix, int error, TableFileIndex* directories) {
-  if (directories == nullptr) return;
-  const std::string line =
-      "Unable to read directory " + (prefix.empty() ? std::string(".") : prefix) + ": " + describe_error(error);
-  auto& lines = directories->unread_directories;
-  if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
-}
-
 // The names a search for `name_pattern` in `prefix` gives, "." and ".."
 // passed over, each handed to `take`. The search is run to its end; a
 // `counting` one only counts.
@@ -63,7 +53,9 @@ void each_match(const std::string& prefix, const std::string& name_pattern, Tabl
       if (name != "." && name != "..") take(name);
     } while (find_next_file(search, name));
   }
-  if (search.error != 0) note_unread_directory(prefix, search.error, directories);
+  // The names read before a failure are kept.
+  if (search.error != 0 && directories != nullptr)
+    note_unread_directory(directories->unread_directories, prefix, search.error);
 }
 
 // How many entries the argument gives in the list: its matches, or itself.

@@ -17,8 +17,8 @@ std::string slot0_text(SystemVersion version, std::string program_path);
 /// Builds the list from split arguments, behind `slot0`, which stands in
 /// slot 0 as it is and is never expanded. When memory runs out, writes the
 /// run-time error R6008 straight to the standard error handle and ends the
-/// process with status 255. The directories searched are
-/// kept in `directories` when given, for opening the tables found there.
+/// process with status 255. The directories searched are kept in
+/// `directories` when given, for opening the tables found there.
 std::vector<std::string> expand_arguments(const std::string& slot0,
                                                          const std::vector<SplitArgument>& split,
                                                          TableFileIndex* directories = nullptr);

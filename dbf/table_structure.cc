@@ -1,13 +1,12 @@
 #include "dbf/table_structure.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "platform/byte_words.h"
-#include "platform/describe_error.h"
 #include "platform/file_identity.h"
+#include "platform/unread_directory.h"
 
 namespace {
 
@@ -64,15 +63,9 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
   // A directory the lookup could not list is told before the table's own
   // line, once in the run, also when a pattern's search told it before.
   if (TableFileIndex::Unlisted& unlisted = reader.index.unlisted; unlisted.error != 0) {
-    const std::string line = "Unable to read directory " +
-                             (unlisted.directory.empty() ? std::string(".") : unlisted.directory) + ": " +
-                             describe_error(unlisted.error);
+    if (note_unread_directory(reader.index.unread_directories, unlisted.directory, unlisted.error))
+      report(reader.index.unread_directories.back() + "\n");
     unlisted.error = 0;
-    std::vector<std::string>& told = reader.index.unread_directories;
-    if (std::find(told.begin(), told.end(), line) == told.end()) {
-      told.push_back(line);
-      report(line + "\n");
-    }
   }
   if (reader.fd < 0) {
     report("Unable to open " + path + "\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -68,6 +69,18 @@ void append_expression(std::string& out, std::string_view text) {
 }  // namespace
 
 bool plain_literal_text(std::string_view value) {
+  if constexpr (sizeof(std::size_t) >= 8) {
+    if (std::size_t n = value.size(); n >= 8) {
+      const char* p = value.data();
+      std::uint64_t word, common = byte_highs;
+      for (; n > 8; p += 8, n -= 8) {
+        std::memcpy(&word, p, 8);
+        common &= common_bytes(word);
+      }
+      std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
+      if ((common & common_bytes(word)) == byte_highs) return true;
+    }
+  }
   for (const char c : value)
     if (!plain_literal_byte(static_cast<unsigned char>(c))) return false;
   return true;

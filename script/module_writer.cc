@@ -1,18 +1,12 @@
 #include "script/module_writer.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cstdint>
-#include <cstring>
 #include <span>
+#include <string>
 #include <type_traits>
 
-#include "platform/byte_words.h"
 #include "script/clipper_literal.h"
-
-// The module's text is composed straight into the module file's buffer, with
-// the CR LF line ends that the module file must have; the screen copy of a
-// group is the same text with this host's line feeds.
+#include "script/field_numbers.h"
+#include "script/line_group.h"
 
 namespace {
 
@@ -25,52 +19,7 @@ constexpr std::string_view header_texts[] = {
     "*\r\n*\r\n*\r\n",
 };
 
-// Names are tested and copied a word at a time on machines of 64-bit words,
-// and texts made once take more room there; elsewhere names go byte by byte
-// and the data is the least it can be.
-constexpr bool wide_words = sizeof(std::size_t) >= 8;
-
-// The decimal texts of 0 to 255, each with `suffix` behind it in a slot of
-// `Slot` bytes, made once.
-template <std::size_t Slot>
-struct NumberTexts {
-  char text[256][Slot];
-  unsigned char length[256];
-  explicit NumberTexts(std::string_view suffix) {
-    for (unsigned v = 0; v < 256; ++v) {
-      char* const end = std::copy(suffix.begin(), suffix.end(), std::to_chars(text[v], text[v] + 4, v).ptr);
-      length[v] = static_cast<unsigned char>(end - text[v]);
-    }
-  }
-};
-
-// The end of a field's line from its length on: "L, field_dec WITH D" and
-// the line end. Each copy takes a whole slot and counts as far as its text
-// reaches; every group has room to spare behind its last field.
-struct NarrowFieldNumbers {  // the digits alone, in the least data
-  NumberTexts<4> digits{""};
-  char* put(char* at, std::uint8_t length, std::uint8_t decimals) const {
-    std::memcpy(at, digits.text[length], 4);
-    at += digits.length[length];
-    constexpr std::string_view between = ", field_dec WITH ";
-    std::memcpy(at, between.data(), between.size());
-    at += between.size();
-    std::memcpy(at, digits.text[decimals], 4);
-    at += digits.length[decimals];
-    at[0] = '\r', at[1] = '\n';
-    return at + 2;
-  }
-};
-struct WideFieldNumbers {  // each number with the text behind it: two copies
-  NumberTexts<24> lengths{", field_dec WITH "};
-  NumberTexts<8> decimals{"\r\n"};
-  char* put(char* at, std::uint8_t length, std::uint8_t decimal_count) const {
-    std::memcpy(at, lengths.text[length], 24);
-    at += lengths.length[length];
-    std::memcpy(at, decimals.text[decimal_count], 8);
-    return at + decimals.length[decimal_count];
-  }
-};
+// The field lines' numbers, in the form that is the faster on this machine.
 const std::conditional_t<wide_words, WideFieldNumbers, NarrowFieldNumbers> field_numbers;
 
 // The text between a field's name and its length, with the type's literal
@@ -79,199 +28,31 @@ const std::conditional_t<wide_words, WideFieldNumbers, NarrowFieldNumbers> field
 constexpr char type_line[] = ", field_type WITH \"?\", ;\r\n          field_len WITH ";
 constexpr std::size_t type_at = std::string_view(type_line).find('?');
 
-// The most bytes a literal of `size` bytes can take: CHR(nnn) and a joining
-// " + " for every byte (an `&`, as CHR(38), takes one less), or two quotes
-// around nothing.
-constexpr std::size_t literal_bound(std::size_t size) { return 11 * size + 2; }
-
 // The room the field lines of one table take at a time.
 constexpr std::size_t field_room = 4096;
 
-// The high bit of each byte of `word` that is 28h to 7Eh: letters, digits,
-// `_` and most punctuation, all of which stand between double quotes as
-// they are. Exact for each byte when no byte is 80h or above; the high bit
-// of such a byte stays clear, whatever the carry it leaves to the next, so
-// that a word that holds one is never taken for common.
-constexpr std::uint64_t common_bytes(std::uint64_t word) {
-  return (word + byte_ones * (0x80 - 0x28)) & ~(word + byte_ones) & ~word & byte_highs;
+// One field's three lines. A plain type byte goes in with the texts around
+// it, in one copy.
+void put_field(LineGroup& lines, const FieldDescriptor& field) {
+  lines.put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
+  lines.put_name_literal(field.name);
+  const std::string_view type_text(type_line, sizeof type_line - 1);
+  if (plain_literal_byte(field.type)) {
+    lines.put(type_text);
+    *(lines.end() - (type_text.size() - type_at)) = static_cast<char>(field.type);
+  } else {
+    lines.put(type_text.substr(0, type_at - 1));
+    const char type = static_cast<char>(field.type);
+    lines.put_expression("", std::string_view(&type, 1), "");
+    lines.put(type_text.substr(type_at + 2));
+  }
+  lines.put_by([&](char* at) { return field_numbers.put(at, field.length, field.decimals); });
 }
-
-// True when no byte of `value` is a double quote, a control byte or an `&`,
-// as plain_literal_text; a value of common bytes alone is told by words.
-[[gnu::always_inline]] inline bool plain_value(std::string_view value) {
-  if constexpr (wide_words) {
-    if (std::size_t n = value.size(); n >= 8) {
-      const char* p = value.data();
-      std::uint64_t word, common = byte_highs;
-      for (; n > 8; p += 8, n -= 8) {
-        std::memcpy(&word, p, 8);
-        common &= common_bytes(word);
-      }
-      std::memcpy(&word, p + n - 8, 8);  // the last eight bytes, overlapping the word before
-      if ((common & common_bytes(word)) == byte_highs) return true;
-    }
-  }
-  return plain_literal_text(value);
-}
-
-// One group of lines, written into room at the end of the module's buffer
-// that is large enough for anything the group can hold, so that no piece
-// needs a check of its own.
-class Group {
- public:
-  Group(OutputChannel& channel, std::size_t bound)
-      : channel_(channel), start_(module_room(channel.module_file, bound)), end_(start_) {}
-
-  // Short texts (names, numbers) are copied in place rather than through a
-  // library call; with a fixed text the size tests fold away.
-  void put(std::string_view text) {
-    const std::size_t n = text.size();
-    const char* from = text.data();
-    if (n > 16) {
-      std::memcpy(end_, from, n);
-    } else if (n >= 8) {
-      std::memcpy(end_, from, 8);
-      std::memcpy(end_ + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-      std::memcpy(end_, from, 4);
-      std::memcpy(end_ + n - 4, from + n - 4, 4);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) end_[i] = from[i];
-    }
-    end_ += n;
-  }
-  // A value in a comment line, written as it is but for each control byte,
-  // which becomes a `?`: a line feed or carriage return would end the comment
-  // and begin a line of code, and a 1Ah ends the compiler's input. Needs the
-  // value's size.
-  void put_comment_text(std::string_view value) {
-    for (const char c : value) {
-      const auto byte = static_cast<unsigned char>(c);
-      *end_++ = byte < 0x20 || byte == 0x7F ? '?' : c;
-    }
-  }
-
-  // One field's three lines. A plain type byte goes in with the texts
-  // around it, in one copy.
-  void put_field(const FieldDescriptor& field) {
-    put("  APPEND BLANK\r\n  REPLACE field_name WITH ");
-    put_name_literal(field.name);
-    const std::string_view type_text(type_line, sizeof type_line - 1);
-    if (plain_literal_byte(field.type)) {
-      put(type_text);
-      *(end_ - (type_text.size() - type_at)) = static_cast<char>(field.type);
-    } else {
-      put(type_text.substr(0, type_at - 1));
-      const char type = static_cast<char>(field.type);
-      put_expression("", std::string_view(&type, 1), "");
-      put(type_text.substr(type_at + 2));
-    }
-    end_ = field_numbers.put(end_, field.length, field.decimals);
-  }
-
-  // The literal of a field name. A name with a double quote, a control byte
-  // or an `&` goes the long way, as an expression. Needs literal_bound of
-  // its size.
-  void put_name_literal(std::string_view value) {
-    if (wide_words && value.size() - 4 <= 12 && put_short_plain_literal(value)) return;
-    if (plain_value(value))
-      put_plain_literal("", value);
-    else
-      put_expression("", value, "");
-  }
-
-  // A literal of a value of 4 to 16 bytes alone (a field name, mostly) when
-  // all its bytes are common_bytes, tested and copied as two words that
-  // overlap as the size asks: the first and the last eight bytes, or below
-  // eight bytes the first and the last four. False, with nothing written,
-  // otherwise. Taken on machines of 64-bit words only, where it is the
-  // faster way.
-  bool put_short_plain_literal(std::string_view value) {
-    const std::size_t n = value.size();
-    const char* const from = value.data();
-    if (n >= 8) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + n - 8, 8);
-      if ((common_bytes(head) & common_bytes(tail)) != byte_highs) return false;
-      std::memcpy(end_ + 1, &head, 8);
-      std::memcpy(end_ + 1 + n - 8, &tail, 8);
-    } else {
-      std::uint32_t head, tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + n - 4, 4);
-      if (common_bytes(head | static_cast<std::uint64_t>(tail) << 32) != byte_highs) return false;
-      std::memcpy(end_ + 1, &head, 4);
-      std::memcpy(end_ + 1 + n - 4, &tail, 4);
-    }
-    end_[0] = '"';
-    end_[n + 1] = '"';
-    end_ += n + 2;
-    return true;
-  }
-
-  // The same for a value known to be plain.
-  void put_plain_literal(std::string_view prefix, std::string_view value, std::string_view suffix = {}) {
-    *end_++ = '"';
-    put(prefix);
-    put(value);
-    put(suffix);
-    *end_++ = '"';
-  }
-
-  void put_expression(std::string_view prefix, std::string_view value, std::string_view suffix) {
-    std::string expression;
-    append_literal(expression, prefix, value, suffix);
-    put(expression);
-  }
-
-  char* end() const { return end_; }
-
-  std::string_view text() const { return std::string_view(start_, static_cast<std::size_t>(end_ - start_)); }
-
-  // The group has gone to the file; with echo on (and `shown_now`) it now
-  // goes to the screen.
-  void finish(bool shown_now = true) {
-    module_text_added(channel_.module_file, end_);
-    if (channel_.echo && shown_now) show(channel_, text());
-  }
-
-  // With echo on, the text from `from` on is a group of its own for the
-  // screen: it counts as added now and is shown.
-  void show_part(const char* from) {
-    if (!channel_.echo) return;
-    module_text_added(channel_.module_file, end_);
-    show(channel_, std::string_view(from, static_cast<std::size_t>(end_ - from)));
-  }
-
-  // The screen gets the text with line feeds for its CR LF, made on the
-  // stack: the copy takes nothing from the heap, so that a table the run can
-  // read without it is read with it too. A group comes in one piece unless
-  // it is longer than the room here (a very long table name).
-  static void show(OutputChannel& channel, std::string_view text) {
-    char piece[512];
-    std::size_t used = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
-      piece[used++] = text[at];
-      if (used == sizeof piece) {
-        channel.screen(std::string_view(piece, used));
-        used = 0;
-      }
-    }
-    if (used > 0) channel.screen(std::string_view(piece, used));
-  }
-
- private:
-  OutputChannel& channel_;
-  char* const start_;
-  char* end_;
-};
 
 }  // namespace
 
 void write_script_header(OutputChannel& channel, std::string_view program_name, std::string_view date_text) {
-  Group group(channel, 256 + 2 * program_name.size() + date_text.size());
+  LineGroup group(channel, 256 + 2 * program_name.size() + date_text.size());
   group.put(header_texts[0]);
   group.put_comment_text(program_name);
   group.put("\r\n*\r\n");
@@ -285,15 +66,15 @@ void write_script_header(OutputChannel& channel, std::string_view program_name, 
 }
 
 void write_table_block(OutputChannel& channel, std::string_view table_name, const TableStructure& structure) {
-  const bool plain_name = plain_value(table_name);
-  const auto put_name = [&](Group& group, std::string_view prefix, std::string_view suffix = {}) {
+  const bool plain_name = plain_literal_text(table_name);
+  const auto put_name = [&](LineGroup& group, std::string_view prefix, std::string_view suffix = {}) {
     if (plain_name)
       group.put_plain_literal(prefix, table_name, suffix);
     else
       group.put_expression(prefix, table_name, suffix);
   };
   const std::size_t name_bound = literal_bound(table_name.size() + 20);
-  Group opening(channel, 128 + 2 * name_bound);
+  LineGroup opening(channel, 128 + 2 * name_bound);
   opening.put("IF .NOT. FILE(");
   put_name(opening, "");
   opening.put(")\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY ");
@@ -331,17 +112,17 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
         bound = more;
       }
     }
-    Group lines(channel, bound);
+    LineGroup lines(channel, bound);
     for (const FieldDescriptor& field : fields.subspan(first, end - first)) {
       const char* const field_start = lines.end();
-      lines.put_field(field);
+      put_field(lines, field);
       if (echo) lines.show_part(field_start);
     }
     lines.finish(false);
     first = end;
   }
 
-  Group closing(channel, 192 + 2 * name_bound);
+  LineGroup closing(channel, 192 + 2 * name_bound);
   closing.put("  USE\r\n  file = ");
   put_name(closing, "");
   closing.put("\r\n  CREATE &file. FROM tmpfile\r\n  @24,0 SAY SPACE(80)\r\n  @24,5 SAY ");
@@ -351,7 +132,7 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
 }
 
 bool finish_script(OutputChannel& channel, std::string_view program_name) {
-  Group trailer(channel, 256 + 2 * program_name.size());
+  LineGroup trailer(channel, 256 + 2 * program_name.size());
   trailer.put("RETURN\r\n*\r\n*\r\n*******************************\r\n* End of Program ");
   trailer.put_comment_text(program_name);
   trailer.put(" *\r\n*******************************\r\n");
@@ -359,6 +140,6 @@ bool finish_script(OutputChannel& channel, std::string_view program_name) {
   const std::string text(trailer.text());
   trailer.finish(false);
   const bool written = close_module_file(channel.module_file);
-  if (channel.echo) Group::show(channel, text);
+  if (channel.echo) LineGroup::show(channel, text);
   return written;
 }

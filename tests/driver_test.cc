@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/driver.h"
@@ -212,39 +214,62 @@ TEST(RunProgram, LongReplyIsRefusedAndAskedAgain) {
   EXPECT_TRUE(file_exists(std::string(20, 'S')));
 }
 
-TEST(RunProgram, LongTablePathIsSkipped) {
-  ScopedTempDir dir;
-  write_file("ABCDEFGHIJKLMNOP.dbf", customer_table());
-  write_file("ABCDEFGHIJKLMNO.dbf", customer_table());
-  FakeHost person("O\nn");
-  person.max_path_length = 19;
-  EXPECT_EQ(0, run(person, {"schemakr", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"}));
-  EXPECT_EQ("Table path too long, skipped: ABCDEFGHIJKLMNOP\n", person.errors);
-  const std::string module = read_file("O");
-  EXPECT_EQ(std::string::npos, module.find("ABCDEFGHIJKLMNOP"));
-  EXPECT_NE(std::string::npos, module.find("FILE(\"ABCDEFGHIJKLMNO.dbf\")"));
-}
-
-// A host whose limit depends on the path (Windows lifts its own behind
-// \\?\): the reply and each table path are measured by it.
-TEST(RunProgram, HostsPathLimitDecidesForTheReplyAndTheTables) {
-  ScopedTempDir dir;
-  write_file("LONG-ABCDEFGHIJ.dbf", customer_table());
-  write_file("ABCDEFGHIJ.dbf", customer_table());
-  FakeHost person("ABCDEFGHIJK\nLONG-ABCDEFGHIJK\nn");
-  Host host = person.host();
-  host.path_over_limit = [](std::string_view path) -> std::size_t {
+// A table path longer than the host takes is told and skipped, and the
+// module is made of the others. Where the limit depends on the path (Windows
+// lifts its own behind \\?\), the reply and each table path are measured by
+// it.
+TEST(RunProgram, TablePathsOverTheHostsLimitAreSkipped) {
+  struct Case {
+    std::string name;
+    std::size_t max_path_length = 255;
+    std::function<std::size_t(std::string_view)> path_over_limit = {};
+    std::string input;
+    std::vector<std::string> tables;  // written as TABLE.dbf, and named so in this order
+    std::string module, screen, skipped, kept;
+  };
+  const auto longer_behind_a_prefix = [](std::string_view path) -> std::size_t {
     const std::size_t limit = path.starts_with("LONG-") ? 30 : 10;
     return path.size() > limit ? limit : 0;
   };
-  EXPECT_EQ(0, run_program({"schemakr", "ABCDEFGHIJ", "LONG-ABCDEFGHIJ"}, host));
-  EXPECT_EQ(name_prompt + "Output file name too long: at most 10 characters.\n" + name_prompt + echo_prompt +
-                "n\n\nSCHEMAKR Done!",
-            person.screen);
-  EXPECT_EQ("Table path too long, skipped: ABCDEFGHIJ\n", person.errors);
-  const std::string module = read_file("LONG-ABCDEFGHIJK");
-  EXPECT_NE(std::string::npos, module.find("FILE(\"LONG-ABCDEFGHIJ.dbf\")"));
-  EXPECT_EQ(std::string::npos, module.find("FILE(\"ABCDEFGHIJ.dbf\")"));
+  const Case cases[] = {
+      {.name = "one limit for every path",
+       .max_path_length = 19,
+       .input = "O\nn",
+       .tables = {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"},
+       .module = "O",
+       .screen = name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!",
+       .skipped = "ABCDEFGHIJKLMNOP",
+       .kept = "ABCDEFGHIJKLMNO"},
+      {.name = "a limit that depends on the path",
+       .path_over_limit = longer_behind_a_prefix,
+       .input = "ABCDEFGHIJK\nLONG-ABCDEFGHIJK\nn",
+       .tables = {"ABCDEFGHIJ", "LONG-ABCDEFGHIJ"},
+       .module = "LONG-ABCDEFGHIJK",
+       .screen = name_prompt + "Output file name too long: at most 10 characters.\n" + name_prompt + echo_prompt +
+                 "n\n\nSCHEMAKR Done!",
+       .skipped = "ABCDEFGHIJ",
+       .kept = "LONG-ABCDEFGHIJ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    std::vector<std::string> arguments{"schemakr"};
+    for (const std::string& table : c.tables) {
+      write_file(table + ".dbf", customer_table());
+      arguments.push_back(table);
+    }
+    FakeHost person(c.input);
+    person.max_path_length = c.max_path_length;
+    Host host = person.host();
+    host.path_over_limit = c.path_over_limit;
+    EXPECT_EQ(0, run_program(arguments, host));
+    EXPECT_EQ(c.screen, person.screen);
+    EXPECT_EQ("Table path too long, skipped: " + c.skipped + "\n", person.errors);
+    const std::string module = read_file(c.module);
+    EXPECT_EQ(std::string::npos, module.find("FILE(\"" + c.skipped + ".dbf\")"));
+    EXPECT_EQ(std::string::npos, module.find("\"" + c.skipped)) << module;
+    EXPECT_NE(std::string::npos, module.find("FILE(\"" + c.kept + ".dbf\")"));
+  }
 }
 
 // A reply the host refuses (it has said why) is asked for again, and the
@@ -422,17 +447,20 @@ TEST(InformationRequest, EachHostAnswersItsOwn) {
 
 TEST(AnswerInformationRequest, UsageOrVersionOnStandardOutput) {
   ScopedTempDir dir;
-  {
+  struct Case {
+    InformationRequest request;
+    std::function<void(const std::string&)> expect_screen;
+  };
+  const Case cases[] = {
+      {.request = InformationRequest::usage, .expect_screen = expect_usage_screen},
+      {.request = InformationRequest::version,
+       .expect_screen = [](const std::string& screen) { EXPECT_EQ("schemakr " SCHEMAKR_VERSION "\n", screen); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.request));
     FakeHost person("OUT.PRG\nn");
-    EXPECT_EQ(0, answer_information_request(InformationRequest::usage, person.host()));
-    expect_usage_screen(person.screen);
-    EXPECT_EQ("", person.errors);
-    EXPECT_EQ(0u, person.read_at);
-  }
-  {
-    FakeHost person("OUT.PRG\nn");
-    EXPECT_EQ(0, answer_information_request(InformationRequest::version, person.host()));
-    EXPECT_EQ("schemakr " SCHEMAKR_VERSION "\n", person.screen);
+    EXPECT_EQ(0, answer_information_request(c.request, person.host()));
+    c.expect_screen(person.screen);
     EXPECT_EQ("", person.errors);
     EXPECT_EQ(0u, person.read_at);
   }

@@ -93,7 +93,7 @@ RunOptions failing_close_of(const std::string& name) {
 // a `signal`, the call is made and the signal follows it instead.
 struct CallFailure {
   std::string kind;
-  int error;
+  int error = 0;
   bool from_then_on = false;
   int signal = 0;
 };
@@ -161,7 +161,7 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
     std::vector<std::string> arguments;
     std::string input;
     std::vector<std::string> module_names;  // every name of the module, the one typed first
-    std::vector<std::string> blocks;
+    std::vector<std::string> blocks = {};
     std::string err;
     int status = 0;
     RunOptions options = {};
@@ -171,94 +171,190 @@ TEST(FaultRun, TheRunNeverMistakesItsOwnFiles) {
   const Case cases[] = {
       // On Linux the module is another file than the table it is named like;
       // the lookup passes over it to the table.
-      {"the module named as a table in another case", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER.DBF"}, "CUSTOMER.dbf\nn", {"CUSTOMER.dbf"}, {"CUSTOMER.dbf"}, ""},
+      {.name = "the module named as a table in another case",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER.DBF"},
+       .input = "CUSTOMER.dbf\nn",
+       .module_names = {"CUSTOMER.dbf"},
+       .blocks = {"CUSTOMER.dbf"},
+       .err = ""},
       // The module is written beside the named file and replaces it only when
       // whole: until then a table of that name, or a link to it, is the table
       // it was and keeps its block.
-      {"a table the user chose to overwrite with the module",
-       [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
-       {"schemakr", "CUSTOMER", "ORDERS"}, "CUSTOMER.DBF\nyn", {"CUSTOMER.DBF"}, {"CUSTOMER.dbf", "ORDERS.dbf"}, ""},
-      {"a pattern that finds the module", [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
-       {"schemakr", "*.DBF"}, "ORDERS.DBF\nYn", {"ORDERS.DBF"}, {"CUSTOMER.dbf", "ORDERS.dbf"}, ""},
-      {"the module reached by another name",
-       [&] { write_file("OUT.PRG", table), std::filesystem::create_hard_link("OUT.PRG", "TWIN.DBF"); },
-       {"schemakr", "TWIN"}, "OUT.PRG\nyn", {"OUT.PRG"}, {"TWIN.dbf"}, ""},
-      {"a symbolic link to the output name",
-       [&] { write_file("OUT.PRG", table), std::filesystem::create_symlink("OUT.PRG", "LINK.DBF"); },
-       {"schemakr", "LINK"}, "OUT.PRG\nyn", {"OUT.PRG"}, {"LINK.dbf"}, ""},
+      {.name = "a table the user chose to overwrite with the module",
+       .make = [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER", "ORDERS"},
+       .input = "CUSTOMER.DBF\nyn",
+       .module_names = {"CUSTOMER.DBF"},
+       .blocks = {"CUSTOMER.dbf", "ORDERS.dbf"},
+       .err = ""},
+      {.name = "a pattern that finds the module",
+       .make = [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
+       .arguments = {"schemakr", "*.DBF"},
+       .input = "ORDERS.DBF\nYn",
+       .module_names = {"ORDERS.DBF"},
+       .blocks = {"CUSTOMER.dbf", "ORDERS.dbf"},
+       .err = ""},
+      {.name = "the module reached by another name",
+       .make = [&] { write_file("OUT.PRG", table), std::filesystem::create_hard_link("OUT.PRG", "TWIN.DBF"); },
+       .arguments = {"schemakr", "TWIN"},
+       .input = "OUT.PRG\nyn",
+       .module_names = {"OUT.PRG"},
+       .blocks = {"TWIN.dbf"},
+       .err = ""},
+      {.name = "a symbolic link to the output name",
+       .make = [&] { write_file("OUT.PRG", table), std::filesystem::create_symlink("OUT.PRG", "LINK.DBF"); },
+       .arguments = {"schemakr", "LINK"},
+       .input = "OUT.PRG\nyn",
+       .module_names = {"OUT.PRG"},
+       .blocks = {"LINK.dbf"},
+       .err = ""},
       // A link made during the run can lead to the new file: a link is known
       // for what it is.
-      {"a symbolic link to the new file, made during the run", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "LINK", "CUSTOMER"}, "OUT.PRG\n", {"OUT.PRG"}, {"CUSTOMER.dbf"},
-       "LINK.dbf is the output file, skipped\n", 0, {}, {}, [] {
-         for (const auto& entry : std::filesystem::directory_iterator("."))
-           if (entry.path().filename().string().starts_with(".schemakr-"))
-             std::filesystem::create_symlink(entry.path().filename(), "LINK.DBF");
-       }},
+      {.name = "a symbolic link to the new file, made during the run",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "LINK", "CUSTOMER"},
+       .input = "OUT.PRG\n",
+       .module_names = {"OUT.PRG"},
+       .blocks = {"CUSTOMER.dbf"},
+       .err = "LINK.dbf is the output file, skipped\n",
+       .status = 0,
+       .at_screen_question =
+           [] {
+             for (const auto& entry : std::filesystem::directory_iterator("."))
+               if (entry.path().filename().string().starts_with(".schemakr-"))
+                 std::filesystem::create_symlink(entry.path().filename(), "LINK.DBF");
+           }},
       // Written in place, the module is the named file: a link to it, hard or
       // symbolic, leads to the module.
-      {"links to a module written in place",
-       [&] {
-         write_file("OUT.PRG", table), write_file("ORDERS.DBF", table);
-         std::filesystem::create_hard_link("OUT.PRG", "TWIN.DBF");
-         std::filesystem::create_symlink("OUT.PRG", "LINK.DBF");
-         std::filesystem::permissions(".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-       },
-       {"schemakr", "TWIN", "LINK", "ORDERS"}, "OUT.PRG\nyn", {"OUT.PRG", "TWIN.DBF"}, {"ORDERS.dbf"},
-       "Writing OUT.PRG in place: its directory takes no new file (Permission denied)\n"
-       "TWIN.dbf is the output file, skipped\nLINK.dbf is the output file, skipped\n"},
+      {.name = "links to a module written in place",
+       .make =
+           [&] {
+             write_file("OUT.PRG", table), write_file("ORDERS.DBF", table);
+             std::filesystem::create_hard_link("OUT.PRG", "TWIN.DBF");
+             std::filesystem::create_symlink("OUT.PRG", "LINK.DBF");
+             std::filesystem::permissions(".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+           },
+       .arguments = {"schemakr", "TWIN", "LINK", "ORDERS"},
+       .input = "OUT.PRG\nyn",
+       .module_names = {"OUT.PRG", "TWIN.DBF"},
+       .blocks = {"ORDERS.dbf"},
+       .err = "Writing OUT.PRG in place: its directory takes no new file (Permission denied)\n"
+              "TWIN.dbf is the output file, skipped\nLINK.dbf is the output file, skipped\n"},
       // Standard output leads to the module: nothing more goes there once the
       // module is made, and the module is whole.
-      {"standard output that is the module", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"},
-       "Unable to write to standard output: it is the output file\n", 1, {.standard_output_file = "same.prg"}},
-      {"standard output that is the module, shown on the screen", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"},
-       "Unable to write to standard output: it is the output file\n", 1, {.standard_output_file = "same.prg"}},
+      {.name = "standard output that is the module",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER.DBF"},
+       .input = "same.prg\nyn",
+       .module_names = {"same.prg"},
+       .blocks = {"CUSTOMER.dbf"},
+       .err = "Unable to write to standard output: it is the output file\n",
+       .status = 1,
+       .options = {.standard_output_file = "same.prg"}},
+      {.name = "standard output that is the module, shown on the screen",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER.DBF"},
+       .input = "same.prg\nyy",
+       .module_names = {"same.prg"},
+       .blocks = {"CUSTOMER.dbf"},
+       .err = "Unable to write to standard output: it is the output file\n",
+       .status = 1,
+       .options = {.standard_output_file = "same.prg"}},
       // Standard error leads there: a line told after the module is begun is
       // lost with the old file, and the status says so; a run with nothing
       // to tell loses nothing.
-      {"standard error that is the module", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER.DBF", "MISSING"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"}, "", 1,
-       {.standard_error_file = "same.prg"}},
-      {"standard error that is the module, nothing to tell", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER.DBF"}, "same.prg\nyn", {"same.prg"}, {"CUSTOMER.dbf"}, "", 0,
-       {.standard_error_file = "same.prg"}},
-      {"both streams that are the module", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER.DBF", "MISSING"}, "same.prg\nyy", {"same.prg"}, {"CUSTOMER.dbf"}, "", 1,
-       {.output_file = "same.prg"}},
+      {.name = "standard error that is the module",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER.DBF", "MISSING"},
+       .input = "same.prg\nyn",
+       .module_names = {"same.prg"},
+       .blocks = {"CUSTOMER.dbf"},
+       .err = "",
+       .status = 1,
+       .options = {.standard_error_file = "same.prg"}},
+      {.name = "standard error that is the module, nothing to tell",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER.DBF"},
+       .input = "same.prg\nyn",
+       .module_names = {"same.prg"},
+       .blocks = {"CUSTOMER.dbf"},
+       .err = "",
+       .status = 0,
+       .options = {.standard_error_file = "same.prg"}},
+      {.name = "both streams that are the module",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER.DBF", "MISSING"},
+       .input = "same.prg\nyy",
+       .module_names = {"same.prg"},
+       .blocks = {"CUSTOMER.dbf"},
+       .err = "",
+       .status = 1,
+       .options = {.output_file = "same.prg"}},
       // A directory that takes no new file (its second open the new file's,
       // after the directory's, or the third, after the probe of an old
       // one): the module is written in place, and said so; the named file
       // is then the module and no table.
-      {"a directory that takes no new file", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"CUSTOMER.dbf"},
-       "Writing OUT.PRG in place: its directory takes no new file (Permission denied)\n", 0,
-       failing_call({"open", EACCES}, 2)},
-      {"a table overwritten in place", [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
-       {"schemakr", "CUSTOMER", "ORDERS"}, "CUSTOMER.DBF\nyn", {"CUSTOMER.DBF"}, {"ORDERS.dbf"},
-       "Writing CUSTOMER.DBF in place: its directory takes no new file (Permission denied)\n"
-       "CUSTOMER.dbf is the output file, skipped\n",
-       0, failing_call({"open", EACCES}, 3)},
+      {.name = "a directory that takes no new file",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER.DBF"},
+       .input = "OUT.PRG\nn",
+       .module_names = {"OUT.PRG"},
+       .blocks = {"CUSTOMER.dbf"},
+       .err = "Writing OUT.PRG in place: its directory takes no new file (Permission denied)\n",
+       .status = 0,
+       .options = failing_call({"open", EACCES}, 2)},
+      {.name = "a table overwritten in place",
+       .make = [&] { write_file("CUSTOMER.DBF", table), write_file("ORDERS.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER", "ORDERS"},
+       .input = "CUSTOMER.DBF\nyn",
+       .module_names = {"CUSTOMER.DBF"},
+       .blocks = {"ORDERS.dbf"},
+       .err = "Writing CUSTOMER.DBF in place: its directory takes no new file (Permission denied)\n"
+              "CUSTOMER.dbf is the output file, skipped\n",
+       .status = 0,
+       .options = failing_call({"open", EACCES}, 3)},
       // Standard output and the module both the null device: no file on a
       // disk, so the screen is no module and the run is a success.
-      {"standard output and the module the null device", [&] { write_file("CUSTOMER.DBF", table); },
-       {"schemakr", "CUSTOMER"}, "/dev/null\nyn", {"/dev/null"}, {}, "", 0, {.standard_output_file = "/dev/null"}},
+      {.name = "standard output and the module the null device",
+       .make = [&] { write_file("CUSTOMER.DBF", table); },
+       .arguments = {"schemakr", "CUSTOMER"},
+       .input = "/dev/null\nyn",
+       .module_names = {"/dev/null"},
+       .err = "",
+       .status = 0,
+       .options = {.standard_output_file = "/dev/null"}},
       // Entries that are there under the exact name but are no table.
-      {"a link that leads nowhere beside the table",
-       [&] { write_file("CUSTOMER.DBF", table), std::filesystem::create_symlink("NOWHERE", "customer.dbf"); },
-       {"schemakr", "customer"}, "OUT.PRG\nn", {"OUT.PRG"}, {"customer.dbf"}, ""},
-      {"a directory beside the table",
-       [&] { write_file("ORDERS.DBF", table), std::filesystem::create_directory("orders.dbf"); },
-       {"schemakr", "orders"}, "OUT.PRG\nn", {"OUT.PRG"}, {"orders.dbf"}, ""},
-      {"a link that leads nowhere and no table", [&] { std::filesystem::create_symlink("NOWHERE", "lonely.dbf"); },
-       {"schemakr", "lonely", "alone"}, "OUT.PRG\nn", {"OUT.PRG"}, {},
-       "Unable to open lonely.dbf\nUnable to open alone.dbf\n"},
+      {.name = "a link that leads nowhere beside the table",
+       .make = [&] { write_file("CUSTOMER.DBF", table), std::filesystem::create_symlink("NOWHERE", "customer.dbf"); },
+       .arguments = {"schemakr", "customer"},
+       .input = "OUT.PRG\nn",
+       .module_names = {"OUT.PRG"},
+       .blocks = {"customer.dbf"},
+       .err = ""},
+      {.name = "a directory beside the table",
+       .make = [&] { write_file("ORDERS.DBF", table), std::filesystem::create_directory("orders.dbf"); },
+       .arguments = {"schemakr", "orders"},
+       .input = "OUT.PRG\nn",
+       .module_names = {"OUT.PRG"},
+       .blocks = {"orders.dbf"},
+       .err = ""},
+      {.name = "a link that leads nowhere and no table",
+       .make = [&] { std::filesystem::create_symlink("NOWHERE", "lonely.dbf"); },
+       .arguments = {"schemakr", "lonely", "alone"},
+       .input = "OUT.PRG\nn",
+       .module_names = {"OUT.PRG"},
+       .err = "Unable to open lonely.dbf\nUnable to open alone.dbf\n"},
       // Renamed after the start-up listed it: the folder is read once more.
-      {"a table renamed during the run", [&] { write_file("X.DBF", table), write_file("Y.DBF", table); },
-       {"schemakr", "*.DBF"}, "OUT.PRG\nn", {"OUT.PRG"}, {"X.dbf", "Y.dbf"}, "", 0, {},
-       [] { std::filesystem::rename("X.DBF", "X.Dbf"), std::filesystem::rename("Y.DBF", "y.DBF"); }},
+      {.name = "a table renamed during the run",
+       .make = [&] { write_file("X.DBF", table), write_file("Y.DBF", table); },
+       .arguments = {"schemakr", "*.DBF"},
+       .input = "OUT.PRG\nn",
+       .module_names = {"OUT.PRG"},
+       .blocks = {"X.dbf", "Y.dbf"},
+       .err = "",
+       .status = 0,
+       .at_first_prompt = [] { std::filesystem::rename("X.DBF", "X.Dbf"), std::filesystem::rename("Y.DBF", "y.DBF"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,9 +400,10 @@ TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
   // was begun and nothing after, not even the next prompt.
   struct Case { std::string input, shown; };
   const Case cases[] = {
-      {"same.prg\ny", "Enter name of output file: \aFile same.prg already EXISTS!  Overwrite? y\n"},
-      {"other.prg\nnOLD.PRG\nY", "Enter name of output file: \aFile other.prg already EXISTS!  Overwrite? n\n"
-                                  "Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? Y\n"}};
+      {.input = "same.prg\ny", .shown = "Enter name of output file: \aFile same.prg already EXISTS!  Overwrite? y\n"},
+      {.input = "other.prg\nnOLD.PRG\nY",
+       .shown = "Enter name of output file: \aFile other.prg already EXISTS!  Overwrite? n\n"
+                "Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? Y\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     ScopedTempDir dir;
@@ -333,9 +430,10 @@ TEST(FaultRun, StreamsAppendedToTheNamedFileLeaveItAsItWas) {
   // tells of the end.
   struct Case { std::string name; RunOptions options; std::string added; };
   const Case cases[] = {
-      {"standard output", {.standard_output_file = "OLD.PRG", .append_to_files = true},
-       "Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? y\n"},
-      {"standard error", {.standard_error_file = "OLD.PRG", .append_to_files = true}, ""},
+      {.name = "standard output",
+       .options = {.standard_output_file = "OLD.PRG", .append_to_files = true},
+       .added = "Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? y\n"},
+      {.name = "standard error", .options = {.standard_error_file = "OLD.PRG", .append_to_files = true}, .added = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,56 +496,85 @@ TEST(FaultRun, OutputThatCannotBeHad) {
   write_file(shm + "/OLD.PRG", "keep");
   const std::string long_name(300, 'A');
   const Case cases[] = {
-      {"a file under /dev, a file-size limit", shm + "/OLD.PRG\nyn",
-       name_prompt + "\aFile " + shm + "/OLD.PRG already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
-       "Unable to write output file " + shm + "/OLD.PRG: File too large\n", {.limits = {{RLIMIT_FSIZE, 1024}}}},
+      {.name = "a file under /dev, a file-size limit",
+       .input = shm + "/OLD.PRG\nyn",
+       .out = name_prompt + "\aFile " + shm + "/OLD.PRG already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
+       .err = "Unable to write output file " + shm + "/OLD.PRG: File too large\n",
+       .options = {.limits = {{RLIMIT_FSIZE, 1024}}}},
       // Written in place, the file is emptied first: a module cut short
       // leaves it incomplete, and the run says so.
-      {"in place, a file-size limit", "ro/OLD.PRG\nyn",
-       name_prompt + "\aFile ro/OLD.PRG already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
-       "Writing ro/OLD.PRG in place: its directory takes no new file (Permission denied)\n"
-       "Unable to write output file ro/OLD.PRG: File too large\nro/OLD.PRG is incomplete\n",
-       {.limits = {{RLIMIT_FSIZE, 1024}}, .permissions_bind = true}, {}, "ro/OLD.PRG"},
+      {.name = "in place, a file-size limit",
+       .input = "ro/OLD.PRG\nyn",
+       .out = name_prompt + "\aFile ro/OLD.PRG already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
+       .err = "Writing ro/OLD.PRG in place: its directory takes no new file (Permission denied)\n"
+              "Unable to write output file ro/OLD.PRG: File too large\nro/OLD.PRG is incomplete\n",
+       .options = {.limits = {{RLIMIT_FSIZE, 1024}}, .permissions_bind = true},
+       .incomplete = "ro/OLD.PRG"},
       // Refused before the first question, with the system's reason.
-      {"a link to a directory", "DIRLINK\n", name_prompt + "\aERROR opening output file DIRLINK.\n",
-       "Unable to create output file DIRLINK: Is a directory\n"},
-      {"a name the system refuses", long_name + "\n", name_prompt + "\aERROR opening output file " + long_name + ".\n",
-       "Unable to create output file " + long_name + ": File name too long\n"},
-      {"no file can be made", "OUT.PRG\n", name_prompt + "\aERROR opening output file OUT.PRG.\n",
-       "Unable to create output file OUT.PRG: No space left on device\n", failing_call({"open", ENOSPC, true}, 2)},
-      {"full disk", "/dev/full\nyn",
-       name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
-       "Unable to write output file /dev/full: No space left on device\n"},
+      {.name = "a link to a directory",
+       .input = "DIRLINK\n",
+       .out = name_prompt + "\aERROR opening output file DIRLINK.\n",
+       .err = "Unable to create output file DIRLINK: Is a directory\n"},
+      {.name = "a name the system refuses",
+       .input = long_name + "\n",
+       .out = name_prompt + "\aERROR opening output file " + long_name + ".\n",
+       .err = "Unable to create output file " + long_name + ": File name too long\n"},
+      {.name = "no file can be made",
+       .input = "OUT.PRG\n",
+       .out = name_prompt + "\aERROR opening output file OUT.PRG.\n",
+       .err = "Unable to create output file OUT.PRG: No space left on device\n",
+       .options = failing_call({"open", ENOSPC, true}, 2)},
+      {.name = "full disk",
+       .input = "/dev/full\nyn",
+       .out = name_prompt + "\aFile /dev/full already EXISTS!  Overwrite? y\n" + echo_prompt + "n\n",
+       .err = "Unable to write output file /dev/full: No space left on device\n"},
       // The module's new file, whose close fails: nothing is put in place.
-      {"a close that fails", "OUT.PRG\nn", name_prompt + echo_prompt + "n\n",
-       "Unable to write output file OUT.PRG: Input/output error\n", failing_close_of(".schemakr-")},
+      {.name = "a close that fails",
+       .input = "OUT.PRG\nn",
+       .out = name_prompt + echo_prompt + "n\n",
+       .err = "Unable to write output file OUT.PRG: Input/output error\n",
+       .options = failing_close_of(".schemakr-")},
       // A limit on the size of a file is a failed write like any other; the
       // old module stays.
-      {"a file-size limit", "OLD.PRG\nyn", name_prompt + overwrite + echo_prompt + "n\n",
-       "Unable to write output file OLD.PRG: File too large\n", {.limits = {{RLIMIT_FSIZE, 1024}}}},
+      {.name = "a file-size limit",
+       .input = "OLD.PRG\nyn",
+       .out = name_prompt + overwrite + echo_prompt + "n\n",
+       .err = "Unable to write output file OLD.PRG: File too large\n",
+       .options = {.limits = {{RLIMIT_FSIZE, 1024}}}},
       // The first failure's reason is told, not the close's after it.
-      {"a file-size limit, then a close that fails", "OLD.PRG\nyn", name_prompt + overwrite + echo_prompt + "n\n",
-       "Unable to write output file OLD.PRG: File too large\n",
-       [] {
-         RunOptions options = failing_close_of(".schemakr-");
-         options.limits = {{RLIMIT_FSIZE, 1024}};
-         return options;
-       }()},
-      {"the directory gone before the last step", "sub/OUT.PRG\n", name_prompt + echo_prompt + "n\n",
-       "Unable to replace output file sub/OUT.PRG: No such file or directory\n", {},
-       [] { std::filesystem::remove_all("sub"); }},
+      {.name = "a file-size limit, then a close that fails",
+       .input = "OLD.PRG\nyn",
+       .out = name_prompt + overwrite + echo_prompt + "n\n",
+       .err = "Unable to write output file OLD.PRG: File too large\n",
+       .options =
+           [] {
+             RunOptions options = failing_close_of(".schemakr-");
+             options.limits = {{RLIMIT_FSIZE, 1024}};
+             return options;
+           }()},
+      {.name = "the directory gone before the last step",
+       .input = "sub/OUT.PRG\n",
+       .out = name_prompt + echo_prompt + "n\n",
+       .err = "Unable to replace output file sub/OUT.PRG: No such file or directory\n",
+       .while_asked = [] { std::filesystem::remove_all("sub"); }},
       // The system's reason follows on standard error.
-      {"no such directory", "no/such/OUT.PRG\n", name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n",
-       "Unable to create output file no/such/OUT.PRG: No such file or directory\n"},
-      {"under a file", "CUSTOMER.DBF/OUT.PRG\n",
-       name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n",
-       "Unable to create output file CUSTOMER.DBF/OUT.PRG: Not a directory\n"},
-      {"a directory that refuses", "/sys/OUT.PRG\n", name_prompt + "\aERROR opening output file /sys/OUT.PRG.\n",
-       "Unable to create output file /sys/OUT.PRG: Permission denied\n"},
+      {.name = "no such directory",
+       .input = "no/such/OUT.PRG\n",
+       .out = name_prompt + "\aERROR opening output file no/such/OUT.PRG.\n",
+       .err = "Unable to create output file no/such/OUT.PRG: No such file or directory\n"},
+      {.name = "under a file",
+       .input = "CUSTOMER.DBF/OUT.PRG\n",
+       .out = name_prompt + "\aERROR opening output file CUSTOMER.DBF/OUT.PRG.\n",
+       .err = "Unable to create output file CUSTOMER.DBF/OUT.PRG: Not a directory\n"},
+      {.name = "a directory that refuses",
+       .input = "/sys/OUT.PRG\n",
+       .out = name_prompt + "\aERROR opening output file /sys/OUT.PRG.\n",
+       .err = "Unable to create output file /sys/OUT.PRG: Permission denied\n"},
       // Nobody would ever read the module.
-      {"a FIFO without a reader", "PIPE.PRG\nyn",
-       name_prompt + "\aFile PIPE.PRG already EXISTS!  Overwrite? y\n\aERROR opening output file PIPE.PRG.\n",
-       "Unable to create output file PIPE.PRG: No such device or address\n"},
+      {.name = "a FIFO without a reader",
+       .input = "PIPE.PRG\nyn",
+       .out = name_prompt + "\aFile PIPE.PRG already EXISTS!  Overwrite? y\n\aERROR opening output file PIPE.PRG.\n",
+       .err = "Unable to create output file PIPE.PRG: No such device or address\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -510,14 +637,25 @@ TEST(FaultRun, StandardStreamsClosedOrGone) {
   const Case cases[] = {
       // A closed descriptor is taken by the null device, never by the module
       // or a table, so no prompt and no message lands in the module.
-      {"standard output closed", {.no_standard_output = true}, 0, "", missing},
-      {"standard error closed", {.no_standard_error = true}, 0, ordinary.out, ""},
+      {.name = "standard output closed",
+       .options = {.no_standard_output = true},
+       .status = 0,
+       .out = "",
+       .err = missing},
+      {.name = "standard error closed",
+       .options = {.no_standard_error = true},
+       .status = 0,
+       .out = ordinary.out,
+       .err = ""},
       // The screen is only a copy: the questions are still answered and the
       // module is written whole; the run then says it could not show it all.
-      {"reader of standard output gone after the first prompt", {.output_closed_at_first_prompt = true}, 1,
-       name_prompt, missing + "Unable to write to standard output: Broken pipe\n"},
+      {.name = "reader of standard output gone after the first prompt",
+       .options = {.output_closed_at_first_prompt = true},
+       .status = 1,
+       .out = name_prompt,
+       .err = missing + "Unable to write to standard output: Broken pipe\n"},
       // Standard error fails too, and is ignored: there is nowhere to tell it.
-      {"both on a full device", {.output_file = "/dev/full"}, 1, "", ""},
+      {.name = "both on a full device", .options = {.output_file = "/dev/full"}, .status = 1, .out = "", .err = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -536,11 +674,12 @@ TEST(FaultRun, StandardStreamsClosedOrGone) {
 TEST(FaultRun, InputThatEndsOrIsClosedAtEachQuestion) {
   struct Case { std::string name, input; bool no_input; int status; bool module; };
   const Case cases[] = {
-      {"closed from the start", "", true, 1, false},
-      {"ends at the name prompt", "", false, 1, false},
-      {"ends inside the name", "OUT.P", false, 0, true},  // the bytes typed are the name
-      {"ends at the overwrite question", "OLD.PRG\n", false, 1, false},
-      {"ends at the screen question", "NEW.PRG\n", false, 0, true},
+      {.name = "closed from the start", .input = "", .no_input = true, .status = 1, .module = false},
+      {.name = "ends at the name prompt", .input = "", .no_input = false, .status = 1, .module = false},
+      // The bytes typed are the name.
+      {.name = "ends inside the name", .input = "OUT.P", .no_input = false, .status = 0, .module = true},
+      {.name = "ends at the overwrite question", .input = "OLD.PRG\n", .no_input = false, .status = 1, .module = false},
+      {.name = "ends at the screen question", .input = "NEW.PRG\n", .no_input = false, .status = 0, .module = true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -565,8 +704,8 @@ TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
   // directory read is closed again too.
   struct Case { std::string name; int tables, directories; };
   const Case cases[] = {
-      {"one directory", 2000, 1},
-      {"a directory for each table", 20, 20},
+      {.name = "one directory", .tables = 2000, .directories = 1},
+      {.name = "a directory for each table", .tables = 20, .directories = 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -599,11 +738,15 @@ TEST(FaultRun, TheLeastDescriptorsARunNeeds) {
   struct Case { std::string name, input; unsigned long limit; int status; std::string err, module; };
   const std::string unable = "Unable to open CUSTOMER.dbf\nUnable to open ORDERS.dbf\n";
   const Case cases[] = {
-      {"six, a new name", "NEW.PRG\nn", 6, 0, "", "NEW.PRG"},
-      {"six, an old module", "OLD.PRG\nyn", 6, 0, "", "OLD.PRG"},
-      {"five, a new name", "NEW.PRG\nn", 5, 0, unable, "NEW.PRG"},
-      {"five, an old module", "OLD.PRG\nyn", 5, 1,
-       unable + "Unable to replace output file OLD.PRG: Too many open files\n", "keep"},
+      {.name = "six, a new name", .input = "NEW.PRG\nn", .limit = 6, .status = 0, .err = "", .module = "NEW.PRG"},
+      {.name = "six, an old module", .input = "OLD.PRG\nyn", .limit = 6, .status = 0, .err = "", .module = "OLD.PRG"},
+      {.name = "five, a new name", .input = "NEW.PRG\nn", .limit = 5, .status = 0, .err = unable, .module = "NEW.PRG"},
+      {.name = "five, an old module",
+       .input = "OLD.PRG\nyn",
+       .limit = 5,
+       .status = 1,
+       .err = unable + "Unable to replace output file OLD.PRG: Too many open files\n",
+       .module = "keep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -643,38 +786,66 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
   const Way ways[] = {
       // Over 1 MiB of module: the buffer grows, and the module takes more
       // than one write.
-      {"the program's own wildcard over an old module, no screen copy",
-       [&] {
-         for (int i = 0; i < 9; ++i) write_file("T" + std::to_string(i) + ".DBF", wide_table);
-         write_file("OLD.PRG", "the old module\r\n");
-       },
-       {"schemakr", "*.DBF"}, "OLD.PRG\nyn", "OLD.PRG"},
+      {.name = "the program's own wildcard over an old module, no screen copy",
+       .make =
+           [&] {
+             for (int i = 0; i < 9; ++i) write_file("T" + std::to_string(i) + ".DBF", wide_table);
+             write_file("OLD.PRG", "the old module\r\n");
+           },
+       .arguments = {"schemakr", "*.DBF"},
+       .input = "OLD.PRG\nyn",
+       .module = "OLD.PRG"},
       // Names in another case than the files': their directory is read.
-      {"names typed, the screen copy on",
-       [&] {
-         write_file("CUSTOMER.DBF", customer_table());
-         write_file("orders.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
-         write_file("Items.Dbf", wide_table);
-         write_file("OUT.PRG", "the old module\r\n");
-       },
-       {"schemakr", "customer", "ORDERS", "items.dbf"}, "OUT.PRG\nYy", "OUT.PRG"},
-      {"a new output name in another directory",
-       [&] {
-         std::filesystem::create_directory("sub");
-         write_file("CUSTOMER.DBF", customer_table());
-       },
-       {"schemakr", "CUSTOMER.DBF", "sub/../CUSTOMER"}, "sub/NEW.PRG\nn", "sub/NEW.PRG"},
+      {.name = "names typed, the screen copy on",
+       .make =
+           [&] {
+             write_file("CUSTOMER.DBF", customer_table());
+             write_file("orders.dbf", dbf_table({{"ORDERNO", 'N', 8, 0}}));
+             write_file("Items.Dbf", wide_table);
+             write_file("OUT.PRG", "the old module\r\n");
+           },
+       .arguments = {"schemakr", "customer", "ORDERS", "items.dbf"},
+       .input = "OUT.PRG\nYy",
+       .module = "OUT.PRG"},
+      {.name = "a new output name in another directory",
+       .make =
+           [&] {
+             std::filesystem::create_directory("sub");
+             write_file("CUSTOMER.DBF", customer_table());
+           },
+       .arguments = {"schemakr", "CUSTOMER.DBF", "sub/../CUSTOMER"},
+       .input = "sub/NEW.PRG\nn",
+       .module = "sub/NEW.PRG"},
   };
   const CallFailure failures[] = {
-      {"open", EIO},     {"open", EACCES},   {"read", EIO},  {"read", EINTR},   {"write", ENOSPC},
-      {"write", EINTR},  {"close", EIO},     {"fstat", EIO}, {"opendir", EIO},  {"readdir", EIO},
-      {"rename", EIO},   {"fsync", EIO},     {"unlink", EIO}, {"ftruncate", EIO},
+      {.kind = "open", .error = EIO},
+      {.kind = "open", .error = EACCES},
+      {.kind = "read", .error = EIO},
+      {.kind = "read", .error = EINTR},
+      {.kind = "write", .error = ENOSPC},
+      {.kind = "write", .error = EINTR},
+      {.kind = "close", .error = EIO},
+      {.kind = "fstat", .error = EIO},
+      {.kind = "opendir", .error = EIO},
+      {.kind = "readdir", .error = EIO},
+      {.kind = "rename", .error = EIO},
+      {.kind = "fsync", .error = EIO},
+      {.kind = "unlink", .error = EIO},
+      {.kind = "ftruncate", .error = EIO},
       // A disk that has gone: the failed call and every later one.
-      {"write", EIO, true}, {"read", EIO, true}, {"close", EIO, true},
+      {.kind = "write", .error = EIO, .from_then_on = true},
+      {.kind = "read", .error = EIO, .from_then_on = true},
+      {.kind = "close", .error = EIO, .from_then_on = true},
       // The user's interrupt, or the system's, between any two calls.
-      {"open", 0, false, SIGTERM},  {"read", 0, false, SIGINT},    {"write", 0, false, SIGTERM},
-      {"close", 0, false, SIGHUP},  {"fstat", 0, false, SIGTERM},  {"opendir", 0, false, SIGTERM},
-      {"readdir", 0, false, SIGINT}, {"rename", 0, false, SIGTERM}, {"unlink", 0, false, SIGTERM},
+      {.kind = "open", .signal = SIGTERM},
+      {.kind = "read", .signal = SIGINT},
+      {.kind = "write", .signal = SIGTERM},
+      {.kind = "close", .signal = SIGHUP},
+      {.kind = "fstat", .signal = SIGTERM},
+      {.kind = "opendir", .signal = SIGTERM},
+      {.kind = "readdir", .signal = SIGINT},
+      {.kind = "rename", .signal = SIGTERM},
+      {.kind = "unlink", .signal = SIGTERM},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -739,8 +910,10 @@ TEST(FaultRun, FifoWithAReaderGetsTheWholeModule) {
   // The reader opens the FIFO once and reads it to its end, as `cat` does;
   // a module larger than the pipe holds waits for it and arrives whole.
   struct Case { std::string name; std::size_t tables; int reader_delay_ms = 0; };
-  const Case cases[] = {{"a small module", 1}, {"a module larger than the pipe holds", 200},
-                        {"a module larger than the pipe holds, a slow reader", 200, 300}};
+  const Case cases[] = {
+      {.name = "a small module", .tables = 1},
+      {.name = "a module larger than the pipe holds", .tables = 200},
+      {.name = "a module larger than the pipe holds, a slow reader", .tables = 200, .reader_delay_ms = 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
@@ -780,7 +953,7 @@ TEST(FaultRun, TwoRunsOnOneName) {
   // while a second one writes a longer module under the same name; then
   // the first one ends. The name holds one run's module whole: the last.
   struct Case { std::string name; bool old_module; };
-  const Case cases[] = {{"a new name", false}, {"an old module", true}};
+  const Case cases[] = {{.name = "a new name", .old_module = false}, {.name = "an old module", .old_module = true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
@@ -958,15 +1131,25 @@ TEST(FaultRun, ReplacedModuleKeepsTheOldOnesAccess) {
   };
   const bool root = ::geteuid() == 0;
   const Case cases[] = {
-      {"a plain 0644 file", 0644},
-      {"an access list and an attribute", 0640, true},
-      {"a set-group program of another owner", 02755, false, root ? 1234u : 0u},
-      {"a mode the new file is refused", 0600, false, 0, failing_call({"fchmod", EIO}, 1),
-       "Writing OUT.PRG in place: the new file could not take its access (Input/output error)\n", true},
+      {.name = "a plain 0644 file", .mode = 0644},
+      {.name = "an access list and an attribute", .mode = 0640, .access_list = true},
+      {.name = "a set-group program of another owner", .mode = 02755, .access_list = false, .owner = root ? 1234u : 0u},
+      {.name = "a mode the new file is refused",
+       .mode = 0600,
+       .access_list = false,
+       .owner = 0,
+       .options = failing_call({"fchmod", EIO}, 1),
+       .err = "Writing OUT.PRG in place: the new file could not take its access (Input/output error)\n",
+       .same_inode = true},
       // A file system that takes the mode but keeps its own: told by the
       // comparison after the calls.
-      {"a mode the new file takes but does not keep", 0640, false, 0, failing_call({"fchmod", 0}, 1),
-       "Writing OUT.PRG in place: the new file could not take its access (Operation not permitted)\n", true},
+      {.name = "a mode the new file takes but does not keep",
+       .mode = 0640,
+       .access_list = false,
+       .owner = 0,
+       .options = failing_call({"fchmod", 0}, 1),
+       .err = "Writing OUT.PRG in place: the new file could not take its access (Operation not permitted)\n",
+       .same_inode = true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1060,15 +1243,19 @@ TEST(FaultRun, DirectoriesDeepOrLong) {
     std::string name;
     const std::vector<std::string>* levels;
     bool run_inside;  // from the deepest level, or from the top by the whole path
-    RunOptions options;
+    RunOptions options = {};
     int status;
     std::string err;
   };
   const Case cases[] = {
-      {"deeper than the path limit", &deep, true, {}, 0, ""},
-      {"deeper than the path limit, a file-size limit", &deep, true, {.limits = {{RLIMIT_FSIZE, 1024}}}, 1,
-       "Unable to write output file OLD.PRG: File too large\n"},
-      {"a directory path that leaves no room", &tall, false, {}, 0, ""},
+      {.name = "deeper than the path limit", .levels = &deep, .run_inside = true, .status = 0, .err = ""},
+      {.name = "deeper than the path limit, a file-size limit",
+       .levels = &deep,
+       .run_inside = true,
+       .options = {.limits = {{RLIMIT_FSIZE, 1024}}},
+       .status = 1,
+       .err = "Unable to write output file OLD.PRG: File too large\n"},
+      {.name = "a directory path that leaves no room", .levels = &tall, .run_inside = false, .status = 0, .err = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1099,15 +1286,19 @@ TEST(FaultRun, DirectoryRenamedDuringTheRun) {
   // a run that fails there removes its new file there.
   struct Case {
     std::string name, input;
-    RunOptions options;
+    RunOptions options = {};
     int status;
     std::string err, module;  // the module's bytes in the moved directory, "" for the module
   };
   const Case cases[] = {
-      {"a new name", "sub/OUT.PRG\n", {}, 0, "", ""},
-      {"an old module", "sub/OLD.PRG\ny", {}, 0, "", ""},
-      {"an old module, a file-size limit", "sub/OLD.PRG\ny", {.limits = {{RLIMIT_FSIZE, 1024}}}, 1,
-       "Unable to write output file sub/OLD.PRG: File too large\n", "keep"},
+      {.name = "a new name", .input = "sub/OUT.PRG\n", .status = 0, .err = "", .module = ""},
+      {.name = "an old module", .input = "sub/OLD.PRG\ny", .status = 0, .err = "", .module = ""},
+      {.name = "an old module, a file-size limit",
+       .input = "sub/OLD.PRG\ny",
+       .options = {.limits = {{RLIMIT_FSIZE, 1024}}},
+       .status = 1,
+       .err = "Unable to write output file sub/OLD.PRG: File too large\n",
+       .module = "keep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1139,10 +1330,16 @@ TEST(FaultRun, NamesThatARenameCannotReplace) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make another user's file and to bind-mount one";
   struct Case { std::string name, module, err; int user; bool mount; };
   const Case cases[] = {
-      {"another user's file in a sticky directory", "sticky/OTHER.PRG",
-       "Writing sticky/OTHER.PRG in place: it is another user's file in a sticky directory\n", 4321, false},
-      {"a file that is a mount point", "MOUNTED.PRG", "Writing MOUNTED.PRG in place: it is a mount point of its own\n",
-       -1, true},
+      {.name = "another user's file in a sticky directory",
+       .module = "sticky/OTHER.PRG",
+       .err = "Writing sticky/OTHER.PRG in place: it is another user's file in a sticky directory\n",
+       .user = 4321,
+       .mount = false},
+      {.name = "a file that is a mount point",
+       .module = "MOUNTED.PRG",
+       .err = "Writing MOUNTED.PRG in place: it is a mount point of its own\n",
+       .user = -1,
+       .mount = true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -124,3 +124,20 @@ TEST(EvaluateClipperString, SquareBracketsBehindACommandWord) {
     EXPECT_EQ(c.after_command_word, evaluate_clipper_string(c.expression, ClipperPlace::after_command_word));
   }
 }
+
+TEST(PlainLiteralText, AgreesWithTheByteRuleAtEverySizeAndPlace) {
+  // Values tested a word at a time and those tested byte by byte: each byte
+  // value at each position of values up to three words long.
+  for (std::size_t size = 1; size <= 24; ++size) {
+    EXPECT_TRUE(plain_literal_text(std::string(size, 'N'))) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        std::string value(size, 'N');
+        value[at] = static_cast<char>(byte);
+        ASSERT_EQ(plain_literal_byte(static_cast<unsigned char>(byte)), plain_literal_text(value))
+            << byte << " at " << at << " of " << size;
+      }
+    }
+  }
+  EXPECT_TRUE(plain_literal_text(""));
+}
