@@ -180,9 +180,10 @@ unsigned long bytes_written_to(int handle) noexcept;
 /// In a test build: true when the test's plan (the environment variable
 /// SKSEAM, a letter and a count: K3 is the third key) says that this event
 /// of `kind` is where DOSBox should have done what real DOS does. 'K' a key
-/// (Ctrl-C comes), 'L' a line read (Ctrl-C comes), 'R' a table read (a
-/// critical error comes), 'W' a write to the module (a critical error comes), 'F'
-/// a find next (it fails).
+/// (Ctrl-C comes; with 'M' an allocation finds no room), 'L' a line read
+/// (Ctrl-C comes), 'R' a table read (a critical error comes), 'W' and 'C' a
+/// write to the module (a critical error, Ctrl-C comes), 'P' the module put
+/// in place (Ctrl-C comes), 'F' a find next (it fails).
 bool test_seam(char kind);
 #endif
 

@@ -1,6 +1,7 @@
 // The host of a DOS program: the standard handles as DOS text streams, keys
 // through functions 01h and 08h, the date from 2Ah and the version from 30h.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -138,6 +139,9 @@ int read_key(bool echo) {
   // Where real DOS would see Ctrl-C at 01h or 08h: INT 23h, as DOS raises
   // it (DOSBox gives the byte 03h instead).
   if (dos::test_seam('K')) raise_break();
+  // Where the heap could be short once the list is made: an allocation
+  // that finds no room.
+  if (dos::test_seam('M')) ::operator delete(::operator new(0xFF00));
 #endif
   if (input.begin == input.end && input_is_console()) {
     // One key without Enter: 01h shows it as DOS shows keys, 08h does not;

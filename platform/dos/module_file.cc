@@ -188,6 +188,10 @@ int put_in_place(ModuleFile& file) {
   int through = -1;
   for (int handle = 0; handle <= 2 && named_file_existed; ++handle)
     if (dos::standard_handle_is_named_file(handle)) through = handle;
+#ifdef SCHEMAKR_TEST_SEAMS
+  // Where real DOS could see Ctrl-C while the module is put in place.
+  if (dos::test_seam('P')) asm volatile("int $0x23" ::: "memory");
+#endif
   if (through >= 0) {
     error = dos::copy_bytes_into_named_file(file, through);
   } else {
@@ -235,9 +239,10 @@ int write_module_bytes(int fd, std::string_view text) {
   critical_error();
   while (!text.empty()) {
 #ifdef SCHEMAKR_TEST_SEAMS
-    // Where real DOS would meet a write-protected disk: INT 24h is raised
-    // as DOS raises it (AH bit 0: a write; DI: write protect) and the
-    // write goes on as its answer says.
+    // Where real DOS would see Ctrl-C during a write (INT 23h), or meet a
+    // write-protected disk: INT 24h is raised as DOS raises it (AH bit 0: a
+    // write; DI: write protect) and the write goes on as its answer says.
+    if (dos::test_seam('C')) asm volatile("int $0x23" ::: "memory");
     if (dos::test_seam('W')) {
       unsigned answer;
       asm volatile("int $0x24" : "=a"(answer) : "a"(0x0100u), "D"(0u) : "memory", "cc");

@@ -167,7 +167,8 @@ module_tables() {
 # then runs instead of the program), on_e (run in a second DOSBox session
 # that has the floppy E: and no D:: DOSBox 0.74 mixes up the FATs of two
 # images written in one session), out_on_d (standard output a file on the
-# floppy, D:\Cnnn.OUT).
+# floppy, D:\Cnnn.OUT), closed (1: the runner closes standard output,
+# which then has no file).
 n_cases=0
 batch=$'@echo off\r\n'
 e_batch=$'@echo off\r\n'
@@ -207,7 +208,8 @@ dos_case() {
     if [ -n "${input_on_d:-}" ]; then printf 'D:\\%s.IN' "$name"
     elif [ -z "${keys:-}" ]; then printf 'C:\\R\\%s.IN' "$name"; fi
     [ -n "${seam:-}" ] && program='C:\SEAMS.EXE'
-    if [ -n "${out_on_d:-}" ]; then printf '\0D:\\%s.OUT' "$name"; else printf '\0C:\\R\\%s.OUT' "$name"; fi
+    if [ -n "${closed:-}" ]; then printf '\0'
+    elif [ -n "${out_on_d:-}" ]; then printf '\0D:\\%s.OUT' "$name"; else printf '\0C:\\R\\%s.OUT' "$name"; fi
     printf '\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
     [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
     printf '\0'
@@ -218,6 +220,9 @@ dos_case() {
     for key in "${keys_bytes[@]}"; do printf "$key"; done
   } >"$drive/R/$name.RUN"
   [ $count -le 15 ] || fail "more than 15 keys"
+  # A closed standard output leaves nothing to read: what the case expects
+  # of it is compared with no bytes.
+  [ -z "${closed:-}" ] || : >"$drive/R/$name.OUT"
 
   local lines="CD \\$name"$'\r\n'
   [ -n "${ver:-}" ] && lines+="ver set $ver"$'\r\n'
@@ -241,7 +246,7 @@ dos_case() {
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
-  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e out_on_d
+  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e out_on_d closed
 }
 
 # What typed keys are as bytes on a Linux standard input.
@@ -478,6 +483,13 @@ on_e=1 module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 
   "${prompt}\\aFile E:A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
   '|Writing E:A.DBF in place: its directory takes no new file (File not found)|E:A.dbf is the output file, skipped' - -
 
+# DOS 3.x tells files apart by the name DOS resolves (60h), as DOS 5 does:
+# E:\A and E:A.DBF are one file, the output, skipped.
+ver='3 30' on_e=1 module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 ]' \
+  dos_case dos-3-tells-the-output-by-its-resolved-name 'E:B E:\A' '' 'E:A.DBF\r\nYn' 0 \
+  "${prompt}\\aFile E:A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
+  '|Writing E:A.DBF in place: its directory takes no new file (File not found)|E:\A.dbf is the output file, skipped' - -
+
 # Written in place, a module shorter than the old file: the old file is
 # deleted and made anew, and keeps none of its old lines.
 on_e=1 module=- linux_module='E:F14' linux_input=$'E:F14\nn' post='image_module_is E.IMG F14 E:F14' \
@@ -515,6 +527,22 @@ ver='2 11' seam=W1 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr
   dos_case critical-error-on-dos-2 'W' '|W.DBF:=100f|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
   "$prompt${exists}Y\\r\\nDisplay Output to Screen? n\\r\\n" \
   '|Unable to open C.dbf|Unable to write output file OUT.PRG: Write protect error' - -
+# Ctrl-C while the module is put in place is held until it is whole, then
+# ends the run with status 1: the module is the new one, and no line tells
+# of a stop that left nothing undone.
+seam=P1 module=- post='[ "$(head -c 3 OUT.PRG)" = "* S" ] && [ "$(ls | tr "\n" " ")" = "$seam_listing " ]' \
+  dos_case ctrl-c-while-placing 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
+  "$prompt${exists}Y\\r\\nDisplay Output to Screen? " '' - -
+# Ctrl-C while the new file is written on the floppy: its handle is closed
+# before it is deleted, so that the FAT keeps no lost cluster.
+module=- seam=C2 post='[ "$(d_files)" = "$d_listing" ]' \
+  dos_case ctrl-c-while-writing-on-d 'W' '|W.DBF:=100f' 'D:\\STOP.PRG\r\nn' 1 \
+  "${prompt}Display Output to Screen? " '|SCHEMAKR stopped: D:\STOP.PRG was not made' - -
+# An allocation that finds no room once the argument list is made ends the
+# run with status 255, the new file removed.
+seam=M1 module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case memory-runs-out-after-the-list 'A' '|A.DBF:A' "$OK_RUN" 255 "${prompt}Display Output to Screen? " \
+  '|Not enough memory: OUT.PRG was not made' - -
 # A critical error while a table is read: the table is not read, with its
 # usual message. On DOS 2, which has no "Fail", the answer is "Ignore" and
 # the read seems to succeed; the critical error's mark tells.
@@ -568,6 +596,10 @@ module=- post='[ "$(ls)" = A.DBF ]' \
   dos_case aux-write-fails 'A' '|A.DBF:A' 'AUX\r\nYn' 1 \
   "${prompt}\\aFile AUX already EXISTS!  Overwrite? Y\\r\\nDisplay Output to Screen? n\\r\\n" \
   '|Unable to write output file AUX: Write fault' - -
+
+# The runner closed standard output: the program gives it the null device,
+# for writing, and the run is as any other.
+closed=1 dos_case standard-output-closed 'A' '|A.DBF:A' "$OK_RUN" 0 '' '' '|A.dbf' '|A'
 
 # Tables that cannot be read: their message, and the run goes on.
 bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|ZERO.DBF:=zero|Z.DBF:Z'
