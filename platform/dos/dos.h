@@ -176,6 +176,10 @@ inline std::uint16_t code_segment() {
 /// The bytes this run has written to standard handle 1 or 2.
 unsigned long bytes_written_to(int handle) noexcept;
 
+/// True when standard output and standard error are both the console and
+/// the last line written there is not ended.
+bool console_mid_line() noexcept;
+
 #ifdef SCHEMAKR_TEST_SEAMS
 /// In a test build: true when the test's plan (the environment variable
 /// SKSEAM, a letter and a count: K3 is the third key) says that this event

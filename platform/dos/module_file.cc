@@ -219,8 +219,7 @@ void let_go_of_name(ModuleFile&) {
 
 bool standard_error_is_module() noexcept { return false; }
 
-// The data segment has no byte to spare for what was written last.
-bool standard_error_mid_line() noexcept { return false; }
+bool standard_error_mid_line() noexcept { return dos::console_mid_line(); }
 
 void write_stop_line(const std::string_view* pieces, std::size_t count) noexcept {
   for (std::size_t i = 0; i < count; ++i) write_error_handle(pieces[i]);

@@ -168,7 +168,8 @@ module_tables() {
 # that has the floppy E: and no D:: DOSBox 0.74 mixes up the FATs of two
 # images written in one session), out_on_d (standard output a file on the
 # floppy, D:\Cnnn.OUT), closed (1: the runner closes standard output,
-# which then has no file).
+# which then has no file), on_screen (standard output and error both the
+# console, CON: OUT and ERRORS are then empty).
 n_cases=0
 batch=$'@echo off\r\n'
 e_batch=$'@echo off\r\n'
@@ -209,8 +210,10 @@ dos_case() {
     elif [ -z "${keys:-}" ]; then printf 'C:\\R\\%s.IN' "$name"; fi
     [ -n "${seam:-}" ] && program='C:\SEAMS.EXE'
     if [ -n "${closed:-}" ]; then printf '\0'
+    elif [ -n "${on_screen:-}" ]; then printf '\0CON'
     elif [ -n "${out_on_d:-}" ]; then printf '\0D:\\%s.OUT' "$name"; else printf '\0C:\\R\\%s.OUT' "$name"; fi
-    printf '\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
+    if [ -n "${on_screen:-}" ]; then printf '\0CON'; else printf '\0C:\\R\\%s.ERR' "$name"; fi
+    printf '\0C:\\R\\%s.ST\0%s\0' "$name" "${program:-C:\\SCHEMAKR.EXE}"
     [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
     printf '\0'
     local raw=${tail//@NUL@/X}
@@ -220,9 +223,10 @@ dos_case() {
     for key in "${keys_bytes[@]}"; do printf "$key"; done
   } >"$drive/R/$name.RUN"
   [ $count -le 15 ] || fail "more than 15 keys"
-  # A closed standard output leaves nothing to read: what the case expects
-  # of it is compared with no bytes.
-  [ -z "${closed:-}" ] || : >"$drive/R/$name.OUT"
+  # A closed standard output, or the console, leaves nothing to read: what
+  # the case expects of it is compared with no bytes.
+  [ -z "${closed:-}${on_screen:-}" ] || : >"$drive/R/$name.OUT"
+  [ -z "${on_screen:-}" ] || : >"$drive/R/$name.ERR"
 
   local lines="CD \\$name"$'\r\n'
   [ -n "${ver:-}" ] && lines+="ver set $ver"$'\r\n'
@@ -246,7 +250,7 @@ dos_case() {
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
-  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e out_on_d closed
+  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e out_on_d closed on_screen
 }
 
 # What typed keys are as bytes on a Linux standard input.
@@ -517,6 +521,11 @@ keys="|$(printf '\032')|CR" module=- post='[ "$(ls)" = A.DBF ]' \
 keys="|O|U|T|.|P|R|G|CR|$(printf '\003')" module=- post='[ "$(ls)" = A.DBF ]' \
   dos_case console-ctrl-c-at-screen-question 'A' '|A.DBF:A' '' 1 "${prompt}Display Output to Screen? " \
   '|SCHEMAKR stopped: OUT.PRG was not made' - -
+# Where both standard output and error are the console, the stop line
+# begins on a line of its own.
+keys="|O|U|T|.|P|R|G|CR|$(printf '\003')" on_screen=1 module=- post='[ "$(ls)" = A.DBF ]' \
+  screen='|Enter name of output file: OUT.PRG|Display Output to Screen?|SCHEMAKR stopped: OUT.PRG was not made' \
+  dos_case console-stop-line-on-a-line-of-its-own 'A' '|A.DBF:A' '' 1 '' '' - -
 seam=K2 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr "\n" " ")" = "$seam_listing " ]' \
   dos_case ctrl-c-at-screen-question 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
   "$prompt${exists}Y\\r\\nDisplay Output to Screen? " '|SCHEMAKR stopped: OUT.PRG is unchanged' - -
