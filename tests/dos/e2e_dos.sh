@@ -699,6 +699,16 @@ module='-' post='cmp -s <(mtype -i ../D.IMG ::BIG.PRG) ../../proto/OLD && [ "$(d
   "${prompt}\\aFile D:\\BIG.PRG already EXISTS!  Overwrite? Y\\r\\nDisplay Output to Screen? n\\r\\n" \
   '@starts:Unable to write output file D:\BIG.PRG: ' - -
 
+# Standard output is the named file on the floppy, which holds the new file
+# but not a second copy of it: the free clusters are looked at before the
+# file grows, and it keeps what it held (the dialogue up to the name, after
+# which nothing more is written to it).
+named_full=$(printf 'C%03d.OUT' $((n_cases + 1)))
+out_on_d=1 module=- post='[ "$(d_files)" = "$d_listing" ]' \
+  dos_case disk-full-during-the-copy-through-standard-output '*.DBF' '|@many:380:=20f' "D:\\\\$named_full\\r\\nYn" 1 \
+  "${prompt}\\aFile D:\\$named_full already EXISTS!  Overwrite? Y\\r\\n" \
+  "|Unable to replace output file D:\\$named_full: Disk full|Unable to write to standard output: it is the output file" - -
+
 # What D: holds once every case has run: what it held before, and the one
 # new module; nothing else may be left there.
 d_listing=$({ mdir -i "$drive/D.IMG" -a -b :: | tr -d '\r'; echo ::/ATTR.PRG
