@@ -1,6 +1,6 @@
 // The program's own handlers of Ctrl-C (INT 23h) and of critical errors
 // (INT 24h), installed by the start-up code before main and put back when
-// the program ends (see module_file.cc). DOS calls both on the program's own stack; DS may be
+// the program ends (see stops.cc). DOS calls both on the program's own stack; DS may be
 // DOS's, so each takes the data segment kept in the code segment here.
         .code16
         .section .text.breaks, "ax"

@@ -173,34 +173,30 @@ inline std::uint16_t code_segment() {
   return segment;
 }
 
-/// Puts the interrupt vectors of Ctrl-C and critical errors back as they
-/// were before the program (module_file.cc); nothing when they are DOS's.
-void restore_break_handlers() noexcept;
-
 /// The bytes this run has written to standard handle 1 or 2.
 unsigned long bytes_written_to(int handle) noexcept;
 
-/// True when standard handle 0, 1 or 2 is, by all DOS tells, the file that
-/// the module is named (see module_file.cc).
-bool standard_handle_is_named_file(int handle) noexcept;
-
-/// The file the module is named, from its look until it is done with the
-/// name; else null.
-const char* module_named_file() noexcept;
-
-/// The new file that the module is written to, when `handle` is the
-/// module's open handle and the module is not written in place; else null.
-const char* module_new_path(int handle) noexcept;
+/// True when standard output and standard error are both the console and
+/// the last line written there is not ended.
+bool console_mid_line() noexcept;
 
 #ifdef SCHEMAKR_TEST_SEAMS
 /// In a test build: true when the test's plan (the environment variable
 /// SKSEAM, a letter and a count: K3 is the third key) says that this event
 /// of `kind` is where DOSBox should have done what real DOS does. 'K' a key
-/// (Ctrl-C comes), 'L' a line read (Ctrl-C comes), 'R' a table read (a
-/// critical error comes), 'W' a write to the module (a critical error comes), 'F'
-/// a find next (it fails).
+/// (Ctrl-C comes; with 'M' an allocation finds no room), 'L' a line read
+/// (Ctrl-C comes), 'R' a table read (a critical error comes), 'W' and 'C' a
+/// write to the module (a critical error, Ctrl-C comes), 'P' the module put
+/// in place (Ctrl-C comes), 'F' a find next (it fails).
 bool test_seam(char kind);
 #endif
+
+/// DOS's codes for the errors the host tells apart.
+constexpr int error_file_not_found = 2;
+constexpr int error_path_not_found = 3;
+constexpr int error_access_denied = 5;
+constexpr int error_no_more_files = 18;
+constexpr int error_write_fault = 29;
 
 /// The error code the host gives a short write, which is how DOS reports a
 /// full disk (the code is the one later versions use for it).

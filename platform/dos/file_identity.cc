@@ -3,10 +3,12 @@
 // upper case; the module's new file by its own name. DOS 2 has only the name
 // as given. A
 // standard handle is the module's named file when its drive, size, date and
-// time say so (module_file.cc).
+// time say so (named_file.cc).
 #include "platform/file_identity.h"
 
 #include "platform/dos/dos.h"
+#include "platform/dos/named_file.h"
+#include "platform/dos/new_file.h"
 
 FileIdentity file_identity(int fd, const std::string& name) {
   // The module's handle is known by the new file it writes, not by the name

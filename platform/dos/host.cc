@@ -1,6 +1,7 @@
 // The host of a DOS program: the standard handles as DOS text streams, keys
 // through functions 01h and 08h, the date from 2Ah and the version from 30h.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -36,6 +37,9 @@ int out_error = 0;  // the first failed write; nothing more is written after it
 
 // The bytes this run has written to standard output and standard error.
 unsigned long standard_bytes[3];
+// Whether the last of them left a line open (read where both are the
+// console, so that a stop line begins on a line of its own).
+volatile bool mid_line = false;
 
 // Writes all of `size` bytes: 0, or DOS's error code (a short write, the
 // disk being full, counts as one). Never a write of 0 bytes, which would cut
@@ -47,6 +51,7 @@ int write_all(int handle, const char* data, std::size_t size) {
     if (written < 0) return error;
     if (written == 0) return dos::error_disk_full;
     standard_bytes[handle] += static_cast<unsigned long>(written);
+    mid_line = data[written - 1] != '\n';
     data += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -127,7 +132,10 @@ std::optional<ReplyLine> read_line(std::size_t max_length) {
   // Where real DOS would see Ctrl-C in the name's line input.
   if (dos::test_seam('L')) raise_break();
 #endif
-  return read_reply_line(next_input_byte, max_length);
+  std::optional<ReplyLine> line = read_reply_line(next_input_byte, max_length);
+  // The console has shown the line end typed.
+  if (line && input_is_console()) mid_line = false;
+  return line;
 }
 
 bool printable_key(int byte) { return byte >= 0x20 && byte != 0x7F; }
@@ -138,6 +146,9 @@ int read_key(bool echo) {
   // Where real DOS would see Ctrl-C at 01h or 08h: INT 23h, as DOS raises
   // it (DOSBox gives the byte 03h instead).
   if (dos::test_seam('K')) raise_break();
+  // Where the heap could be short once the list is made: an allocation
+  // that finds no room.
+  if (dos::test_seam('M')) ::operator delete(::operator new(0xFF00));
 #endif
   if (input.begin == input.end && input_is_console()) {
     // One key without Enter: 01h shows it as DOS shows keys, 08h does not;
@@ -187,5 +198,12 @@ const std::string_view manual_note =
 void flush_standard_output() { flush_out_buffer(); }
 
 unsigned long dos::bytes_written_to(int handle) noexcept { return standard_bytes[handle]; }
+
+bool dos::console_mid_line() noexcept {
+  unsigned out = 0, error = 0;
+  constexpr unsigned console = dos::is_device | dos::is_console_output;
+  return mid_line && dos::device_information(standard_output, out) && (out & console) == console &&
+         dos::device_information(standard_error, error) && (error & console) == console;
+}
 
 Host system_host() { return Host{read_line, read_key, write_out, write_err, today, system_version, output_error, 63, nullptr}; }

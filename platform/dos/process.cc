@@ -1,6 +1,7 @@
 // The start-up's view of a DOS program: the command tail and the program's
 // path from the program segment prefix and the environment, the standard
-// handles, and function 4Ch.
+// handles, and the end for lack of memory. (The run ends, 4Ch, in stops.cc,
+// which puts DOS's handlers back.)
 #include "platform/process.h"
 #include "platform/name_bytes.h"
 
@@ -73,12 +74,6 @@ const std::size_t memory_for_the_run = 12 * 1024;
 
 // DOS commands answer /? with their usage; --version is no DOS habit.
 const InformationRequests information_requests = {.version = false, .slash_question = true};
-
-void end_process(int status) {
-  dos::restore_break_handlers();
-  dos::call({.ax = 0x4C00u | (static_cast<unsigned>(status) & 0xFF)});
-  __builtin_unreachable();
-}
 
 // The program holds DOS names as single bytes.
 bool is_lead_byte(unsigned char) { return false; }

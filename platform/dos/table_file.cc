@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/stops.h"
 
 TableOpening open_table_file(const std::string& path, const std::string&, TableFileIndex&, unsigned char* data,
                              std::size_t wanted, std::size_t room) {
@@ -14,10 +15,6 @@ TableOpening open_table_file(const std::string& path, const std::string&, TableF
   if (fd < 0) return {};
   return {fd, read_table_bytes(fd, data, wanted, room)};
 }
-
-// DOS's code of the last critical error, kept by the INT 24h handler
-// (breaks.S, module_file.cc).
-extern "C" std::uint16_t schemakr_critical_error;
 
 TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room) {
   // A character device (CON, NUL, AUX) would wait for input or give none;
@@ -29,7 +26,7 @@ TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std:
     int error;
     std::size_t asked = room - done;
     if (asked > 0xFE00) asked = 0xFE00;
-    schemakr_critical_error = 0;
+    dos::critical_error();
 #ifdef SCHEMAKR_TEST_SEAMS
     // Where real DOS would meet a drive not ready: INT 24h as DOS raises it
     // for a read (AH bit 0 clear; DI: not ready), and the read goes on as
@@ -43,10 +40,7 @@ TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std:
     const long got = dos::read_handle(fd, data + done, asked, error);
     // After a critical error answered "Ignore" (DOS 2 has no "Fail") the
     // read seems to succeed with bytes that were never read.
-    if (got < 0 || schemakr_critical_error != 0) {
-      schemakr_critical_error = 0;
-      return TableRead{0, true, false};
-    }
+    if (dos::critical_error() != 0 || got < 0) return TableRead{0, true, false};
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }

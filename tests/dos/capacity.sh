@@ -2,10 +2,13 @@
 # How much SCHEMAKR.EXE holds in DOSBox: how many table names one argument
 # list takes before R6008, and how many fields one table may have before the
 # reader's allocation message, with the screen copy off (n) and on (y).
-# Prints one line per run; not a test.
+# Prints one line per run; not a test. Then, as the names and the tables
+# share one data segment, the largest table that fits behind lists of
+# several lengths, found by halving (one line for each length).
 #
-# Usage: capacity.sh DOS_PROGRAM BUILD_DIR
-#   (BUILD_DIR receives RUN.COM, made from run.S as e2e_dos.sh does)
+# Usage: capacity.sh DOS_PROGRAM BUILD_DIR [shared]
+#   (BUILD_DIR receives RUN.COM, made from run.S as e2e_dos.sh does;
+#   "shared" measures the shared room alone)
 set -uo pipefail
 dos_program=$(realpath "$1")
 build_dir=$(realpath -m "$2")
@@ -69,6 +72,42 @@ patterns() {  # COUNT PATTERN
   for ((i = 0; i < $1; i++)); do printf '%s ' "$2"; done
 }
 
+# The shared room: for each list length, the most fields that one more
+# table (..\W\Wnnnn, behind the list) may have with n and with y, found by
+# halving, one DOSBox session for each step of all the lengths at once.
+shared_room() {
+  local counts=(0 250 500 1000 1500 1650) i count low_n low_y high_n high_y mid step k h m
+  for i in "${!counts[@]}"; do low_n[i]=0 low_y[i]=0 high_n[i]=1400 high_y[i]=1400; done
+  list_of() {  # COUNT: patterns naming COUNT tables of T
+    k=$(($1 / 1000)) h=$(($1 % 1000 / 100)) m=$(($1 % 100 / 10))
+    printf '%s' "$(patterns $k '*.DBF')$(patterns $h 'T00*.DBF')$(patterns $m 'T000*.DBF')"
+  }
+  for ((step = 0; step < 11; step++)); do
+    local before=${#runs[@]}
+    for i in "${!counts[@]}"; do
+      for answer in n y; do
+        if [ $answer = n ]; then mid=$(((low_n[i] + high_n[i] + 1) / 2)); else mid=$(((low_y[i] + high_y[i] + 1) / 2)); fi
+        [ -f "$drive/W/W$mid.DBF" ] || table "$mid" >"$drive/W/W$mid.DBF"
+        add_run T "$(list_of "${counts[i]}")..\W\W$mid" "$i $answer $mid" "$([ $answer = y ] && echo INY)"
+      done
+    done
+    session
+    for ((n = before; n < ${#runs[@]}; n++)); do
+      result $n
+      read -r i answer mid <<<"${runs[n]}"
+      if [ "$status" = 0 ] && [ -z "$message" ]; then
+        [ $answer = n ] && low_n[i]=$mid || low_y[i]=$mid
+      else
+        [ $answer = n ] && high_n[i]=$((mid - 1)) || high_y[i]=$((mid - 1))
+      fi
+    done
+  done
+  for i in "${!counts[@]}"; do
+    echo "${counts[i]} names and one table: at most ${low_n[i]} fields with n, ${low_y[i]} with y"
+  done
+}
+if [ "${3:-}" = shared ]; then shared_room; exit 0; fi
+
 # Names of 9 characters (T0000.DBF): thousands by '*.DBF', hundreds by
 # 'T00*.DBF' (T0000 to T0099), tens by 'T000*.DBF'; first by the hundred,
 # then by ten above the most that fitted.
@@ -128,3 +167,4 @@ for ((n = first; n < ${#runs[@]}; n++)); do
     *) echo "${runs[n]} names: status $status${message:+, $message}" ;;
   esac
 done
+shared_room

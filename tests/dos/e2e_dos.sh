@@ -167,7 +167,9 @@ module_tables() {
 # then runs instead of the program), on_e (run in a second DOSBox session
 # that has the floppy E: and no D:: DOSBox 0.74 mixes up the FATs of two
 # images written in one session), out_on_d (standard output a file on the
-# floppy, D:\Cnnn.OUT).
+# floppy, D:\Cnnn.OUT), closed (1: the runner closes standard output,
+# which then has no file), on_screen (standard output and error both the
+# console, CON: OUT and ERRORS are then empty).
 n_cases=0
 batch=$'@echo off\r\n'
 e_batch=$'@echo off\r\n'
@@ -207,8 +209,11 @@ dos_case() {
     if [ -n "${input_on_d:-}" ]; then printf 'D:\\%s.IN' "$name"
     elif [ -z "${keys:-}" ]; then printf 'C:\\R\\%s.IN' "$name"; fi
     [ -n "${seam:-}" ] && program='C:\SEAMS.EXE'
-    if [ -n "${out_on_d:-}" ]; then printf '\0D:\\%s.OUT' "$name"; else printf '\0C:\\R\\%s.OUT' "$name"; fi
-    printf '\0C:\\R\\%s.ERR\0C:\\R\\%s.ST\0%s\0' "$name" "$name" "${program:-C:\\SCHEMAKR.EXE}"
+    if [ -n "${closed:-}" ]; then printf '\0'
+    elif [ -n "${on_screen:-}" ]; then printf '\0CON'
+    elif [ -n "${out_on_d:-}" ]; then printf '\0D:\\%s.OUT' "$name"; else printf '\0C:\\R\\%s.OUT' "$name"; fi
+    if [ -n "${on_screen:-}" ]; then printf '\0CON'; else printf '\0C:\\R\\%s.ERR' "$name"; fi
+    printf '\0C:\\R\\%s.ST\0%s\0' "$name" "${program:-C:\\SCHEMAKR.EXE}"
     [ -z "${keys:-}" ] || printf 'C:\\R\\%s.SCR' "$name"
     printf '\0'
     local raw=${tail//@NUL@/X}
@@ -218,6 +223,10 @@ dos_case() {
     for key in "${keys_bytes[@]}"; do printf "$key"; done
   } >"$drive/R/$name.RUN"
   [ $count -le 15 ] || fail "more than 15 keys"
+  # A closed standard output, or the console, leaves nothing to read: what
+  # the case expects of it is compared with no bytes.
+  [ -z "${closed:-}${on_screen:-}" ] || : >"$drive/R/$name.OUT"
+  [ -z "${on_screen:-}" ] || : >"$drive/R/$name.ERR"
 
   local lines="CD \\$name"$'\r\n'
   [ -n "${ver:-}" ] && lines+="ver set $ver"$'\r\n'
@@ -241,7 +250,7 @@ dos_case() {
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
-  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e out_on_d
+  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e out_on_d closed on_screen
 }
 
 # What typed keys are as bytes on a Linux standard input.
@@ -478,6 +487,13 @@ on_e=1 module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 
   "${prompt}\\aFile E:A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
   '|Writing E:A.DBF in place: its directory takes no new file (File not found)|E:A.dbf is the output file, skipped' - -
 
+# DOS 3.x tells files apart by the name DOS resolves (60h), as DOS 5 does:
+# E:\A and E:A.DBF are one file, the output, skipped.
+ver='3 30' on_e=1 module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 ]' \
+  dos_case dos-3-tells-the-output-by-its-resolved-name 'E:B E:\A' '' 'E:A.DBF\r\nYn' 0 \
+  "${prompt}\\aFile E:A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
+  '|Writing E:A.DBF in place: its directory takes no new file (File not found)|E:\A.dbf is the output file, skipped' - -
+
 # Written in place, a module shorter than the old file: the old file is
 # deleted and made anew, and keeps none of its old lines.
 on_e=1 module=- linux_module='E:F14' linux_input=$'E:F14\nn' post='image_module_is E.IMG F14 E:F14' \
@@ -505,6 +521,11 @@ keys="|$(printf '\032')|CR" module=- post='[ "$(ls)" = A.DBF ]' \
 keys="|O|U|T|.|P|R|G|CR|$(printf '\003')" module=- post='[ "$(ls)" = A.DBF ]' \
   dos_case console-ctrl-c-at-screen-question 'A' '|A.DBF:A' '' 1 "${prompt}Display Output to Screen? " \
   '|SCHEMAKR stopped: OUT.PRG was not made' - -
+# Where both standard output and error are the console, the stop line
+# begins on a line of its own.
+keys="|O|U|T|.|P|R|G|CR|$(printf '\003')" on_screen=1 module=- post='[ "$(ls)" = A.DBF ]' \
+  screen='|Enter name of output file: OUT.PRG|Display Output to Screen?|SCHEMAKR stopped: OUT.PRG was not made' \
+  dos_case console-stop-line-on-a-line-of-its-own 'A' '|A.DBF:A' '' 1 '' '' - -
 seam=K2 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr "\n" " ")" = "$seam_listing " ]' \
   dos_case ctrl-c-at-screen-question 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
   "$prompt${exists}Y\\r\\nDisplay Output to Screen? " '|SCHEMAKR stopped: OUT.PRG is unchanged' - -
@@ -515,6 +536,22 @@ ver='2 11' seam=W1 module=- post='cmp -s OUT.PRG ../../proto/OLD && [ "$(ls | tr
   dos_case critical-error-on-dos-2 'W' '|W.DBF:=100f|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
   "$prompt${exists}Y\\r\\nDisplay Output to Screen? n\\r\\n" \
   '|Unable to open C.dbf|Unable to write output file OUT.PRG: Write protect error' - -
+# Ctrl-C while the module is put in place is held until it is whole, then
+# ends the run with status 1: the module is the new one, and no line tells
+# of a stop that left nothing undone.
+seam=P1 module=- post='[ "$(head -c 3 OUT.PRG)" = "* S" ] && [ "$(ls | tr "\n" " ")" = "$seam_listing " ]' \
+  dos_case ctrl-c-while-placing 'A' '|A.DBF:A|OUT.PRG:OLD' 'OUT.PRG\r\nYn' 1 \
+  "$prompt${exists}Y\\r\\nDisplay Output to Screen? " '' - -
+# Ctrl-C while the new file is written on the floppy: its handle is closed
+# before it is deleted, so that the FAT keeps no lost cluster.
+module=- seam=C2 post='[ "$(d_files)" = "$d_listing" ]' \
+  dos_case ctrl-c-while-writing-on-d 'W' '|W.DBF:=100f' 'D:\\STOP.PRG\r\nn' 1 \
+  "${prompt}Display Output to Screen? " '|SCHEMAKR stopped: D:\STOP.PRG was not made' - -
+# An allocation that finds no room once the argument list is made ends the
+# run with status 255, the new file removed.
+seam=M1 module=- post='[ "$(ls)" = A.DBF ]' \
+  dos_case memory-runs-out-after-the-list 'A' '|A.DBF:A' "$OK_RUN" 255 "${prompt}Display Output to Screen? " \
+  '|Not enough memory: OUT.PRG was not made' - -
 # A critical error while a table is read: the table is not read, with its
 # usual message. On DOS 2, which has no "Fail", the answer is "Ignore" and
 # the read seems to succeed; the critical error's mark tells.
@@ -568,6 +605,10 @@ module=- post='[ "$(ls)" = A.DBF ]' \
   dos_case aux-write-fails 'A' '|A.DBF:A' 'AUX\r\nYn' 1 \
   "${prompt}\\aFile AUX already EXISTS!  Overwrite? Y\\r\\nDisplay Output to Screen? n\\r\\n" \
   '|Unable to write output file AUX: Write fault' - -
+
+# The runner closed standard output: the program gives it the null device,
+# for writing, and the run is as any other.
+closed=1 dos_case standard-output-closed 'A' '|A.DBF:A' "$OK_RUN" 0 '' '' '|A.dbf' '|A'
 
 # Tables that cannot be read: their message, and the run goes on.
 bad='|A.DBF:A|SHORT.DBF:=short|TRUNC.DBF:=trunc|VER.DBF:=version|ZERO.DBF:=zero|Z.DBF:Z'
@@ -657,6 +698,16 @@ module='-' post='cmp -s <(mtype -i ../D.IMG ::BIG.PRG) ../../proto/OLD && [ "$(d
   dos_case disk-full '*.DBF' '|@many:1000:=20f' 'D:\\BIG.PRG\r\nYn' 1 \
   "${prompt}\\aFile D:\\BIG.PRG already EXISTS!  Overwrite? Y\\r\\nDisplay Output to Screen? n\\r\\n" \
   '@starts:Unable to write output file D:\BIG.PRG: ' - -
+
+# Standard output is the named file on the floppy, which holds the new file
+# but not a second copy of it: the free clusters are looked at before the
+# file grows, and it keeps what it held (the dialogue up to the name, after
+# which nothing more is written to it).
+named_full=$(printf 'C%03d.OUT' $((n_cases + 1)))
+out_on_d=1 module=- post='[ "$(d_files)" = "$d_listing" ]' \
+  dos_case disk-full-during-the-copy-through-standard-output '*.DBF' '|@many:380:=20f' "D:\\\\$named_full\\r\\nYn" 1 \
+  "${prompt}\\aFile D:\\$named_full already EXISTS!  Overwrite? Y\\r\\n" \
+  "|Unable to replace output file D:\\$named_full: Disk full|Unable to write to standard output: it is the output file" - -
 
 # What D: holds once every case has run: what it held before, and the one
 # new module; nothing else may be left there.

@@ -6,8 +6,8 @@
 #   RUN CONTROL-FILE
 #
 # The control file holds, in this order: six zero-terminated names (the file
-# for handle 0, empty to leave it on the console; the file for handle 1; the
-# file for handle 2; the file that receives the status; the program to
+# for handle 0, empty to leave it on the console; the file for handle 1 and
+# the file for handle 2, each empty to close it; the file that receives the status; the program to
 # start; the file that receives the text screen as the program left it, or
 # empty for none: the screen is cleared before the program starts), one
 # length byte and that many bytes of command tail, one count byte
@@ -224,9 +224,17 @@ _start:
 fault:  mov     $0x4c01, %ax
         int     $0x21
 
-# Opens DS:DX (AX = 3D00h to open, 3C00h to create) and puts it on handle CX.
+# Opens DS:DX (AX = 3D00h to open, 3C00h to create) and puts it on handle CX;
+# an empty name closes handle CX instead, as a runner may leave it.
 redirect:
-        push    %cx
+        mov     %dx, %si
+        cmpb    $0, (%si)
+        jne     1f
+        mov     %cx, %bx
+        mov     $0x3e, %ah
+        int     $0x21
+        ret
+1:      push    %cx
         xor     %cx, %cx
         int     $0x21
         pop     %cx
