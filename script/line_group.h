@@ -118,7 +118,8 @@ class LineGroup {
     put(expression);
   }
 
-  char* end() const { return end_; }
+  // Where the next byte of the group goes.
+  char* filled_to() const { return end_; }
 
   std::string_view text() const { return std::string_view(start_, static_cast<std::size_t>(end_ - start_)); }
 

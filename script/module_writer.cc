@@ -39,7 +39,7 @@ void put_field(LineGroup& lines, const FieldDescriptor& field) {
   const std::string_view type_text(type_line, sizeof type_line - 1);
   if (plain_literal_byte(field.type)) {
     lines.put(type_text);
-    *(lines.end() - (type_text.size() - type_at)) = static_cast<char>(field.type);
+    *(lines.filled_to() - (type_text.size() - type_at)) = static_cast<char>(field.type);
   } else {
     lines.put(type_text.substr(0, type_at - 1));
     const char type = static_cast<char>(field.type);
@@ -114,7 +114,7 @@ void write_table_block(OutputChannel& channel, std::string_view table_name, cons
     }
     LineGroup lines(channel, bound);
     for (const FieldDescriptor& field : fields.subspan(first, end - first)) {
-      const char* const field_start = lines.end();
+      const char* const field_start = lines.filled_to();
       put_field(lines, field);
       if (echo) lines.show_part(field_start);
     }
