@@ -121,7 +121,7 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
   // standard error may lead to it or to the file it replaces, and a table
   // argument may name it. What would go there is never written: it would
   // cut into a module written in place, or be lost with the old file.
-  const FileIdentity module_identity = file_identity(channel.module_file.fd, *output_name);
+  const FileIdentity module_identity = file_identity(channel.module_file.handle, *output_name);
   const auto is_module = [&](const FileIdentity& stream) {
     return same_file(stream, module_identity) || same_file(stream, channel.module_file.replaced);
   };

@@ -59,7 +59,7 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
   // all descriptors.
   const TableOpening opening =
       open_table_file(path, as_given, reader.index, reader.prefix, header_size, table_prefix_size);
-  reader.fd = opening.fd;
+  reader.handle = opening.handle;
   // A directory the lookup could not list is told before the table's own
   // line, once in the run, also when a pattern's search told it before.
   if (TableFileIndex::Unlisted& unlisted = reader.index.unlisted; unlisted.error != 0) {
@@ -67,14 +67,14 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
       report(reader.index.unread_directories.back() + "\n");
     unlisted.error = 0;
   }
-  if (reader.fd < 0) {
+  if (reader.handle < 0) {
     report("Unable to open " + path + "\n");
     return nullptr;
   }
   // The module this run is writing is no table, under whichever name it was
   // reached (the user confirmed overwriting a table with it).
   if (!opening.not_module && !reader.index.output_file.empty() &&
-      same_file(file_identity(reader.fd, path), reader.index.output_file)) {
+      same_file(file_identity(reader.handle, path), reader.index.output_file)) {
     report(path + " is the output file, skipped\n");
     return nullptr;
   }
@@ -133,7 +133,7 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
     reader.structure.fields.reserve(count);
   }
   if (got.count < needed) {
-    const TableRead more = read_table_bytes(reader.fd, bytes + got.count, needed - got.count, needed - got.count);
+    const TableRead more = read_table_bytes(reader.handle, bytes + got.count, needed - got.count, needed - got.count);
     if (more.failed || more.count < needed - got.count) {
       report("Unable to read field description\n");
       return nullptr;
@@ -146,7 +146,7 @@ const TableStructure* read_table_structure(TableReader& reader, const std::strin
 }
 
 void release_table(TableReader& reader) {
-  close_table_file(reader.fd);
-  reader.fd = -1;
+  close_table_file(reader.handle);
+  reader.handle = -1;
   reader.structure.fields.clear();
 }

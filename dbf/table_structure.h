@@ -42,7 +42,7 @@ struct TableStructure {
 /// remembers directories read for names that differ in case, for the whole
 /// run, and the identity of the module being written.
 struct TableReader {
-  int fd = -1;
+  int handle = -1;
   TableStructure structure;
   unsigned char prefix[table_prefix_size];  // the first bytes of the table being read
   std::vector<unsigned char> large;         // all of its header and descriptors, when more

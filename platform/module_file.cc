@@ -97,7 +97,7 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
 }
 
 bool close_module_file(ModuleFile& file) {
-  if (file.fd < 0 && file.new_name.empty()) return file.error == 0;
+  if (file.handle < 0 && file.new_name.empty()) return file.error == 0;
   if (finish_module_writing(file) && !file.in_place) {
     // The new file replaces an old one only with the old one's access: when
     // it could not take it, its bytes go into the named file itself.
@@ -135,8 +135,8 @@ bool close_module_file(ModuleFile& file) {
 }
 
 void discard_module_file(ModuleFile& file) {
-  if (file.fd >= 0) close_module_handle(file.fd);
-  file.fd = -1;
+  if (file.handle >= 0) close_module_handle(file.handle);
+  file.handle = -1;
   module_host::hold_stops();
   clear_for_stop();
   if (!file.new_name.empty()) {

@@ -44,7 +44,7 @@ NameLook look_at_name(const std::string& name, ModuleFile& file);
 
 /// Makes the new file beside the named one, exclusively, under a fresh name
 /// (see fresh_module_name), readable by its owner alone when it is to
-/// replace a file; `file.fd` and `file.new_path` then name it. Called with
+/// replace a file; `file.handle` and `file.new_path` then name it. Called with
 /// stops held off; it records the file for remove_new_file_at_stop. 0 or the
 /// system's code.
 int make_new_file(ModuleFile& file);

@@ -14,10 +14,10 @@ extern const std::size_t module_write_piece;
 /// length, so that a small module never asks for the large piece.
 extern const std::size_t module_first_piece;
 
-/// Writes all of `text` to the open module file `fd`. 0, or the system's
+/// Writes all of `text` to the open module file `handle`. 0, or the system's
 /// error code when a write was refused.
-int write_module_bytes(int fd, std::string_view text);
+int write_module_bytes(int handle, std::string_view text);
 
-/// Closes the module file `fd`. 0, or the system's error code when the close
+/// Closes the module file `handle`. 0, or the system's error code when the close
 /// failed (a write error the system reports only then).
-int close_module_handle(int fd);
+int close_module_handle(int handle);

@@ -15,7 +15,7 @@ void write_buffer(ModuleFile& file) {
   // After a failed write nothing more goes to the file; the first failure is
   // the one reported.
   if (file.error == 0) {
-    file.error = write_module_bytes(file.fd, std::string_view(file.buffer.get(), file.used));
+    file.error = write_module_bytes(file.handle, std::string_view(file.buffer.get(), file.used));
     if (file.error != 0) file.failed = ModuleStep::write;
   }
   file.used = 0;
@@ -56,12 +56,12 @@ std::string_view module_pending_text(const ModuleFile& file) {
 }
 
 bool finish_module_writing(ModuleFile& file) {
-  if (file.fd < 0) return file.error == 0;
+  if (file.handle < 0) return file.error == 0;
   if (file.used > 0) write_buffer(file);
   file.buffer.reset();
   file.capacity = 0;
-  const int closed = close_module_handle(file.fd);
-  file.fd = -1;
+  const int closed = close_module_handle(file.handle);
+  file.handle = -1;
   if (file.error == 0 && closed != 0) {
     file.error = closed;
     file.failed = ModuleStep::close;

@@ -24,7 +24,7 @@ enum class ModuleStep { none, create, write, close, place };
 /// yet written. `error` keeps the first failure (the system's error code, 0
 /// for none) and `failed` the step it came in.
 struct ModuleFile {
-  int fd = -1;
+  int handle = -1;
   std::unique_ptr<char[]> buffer;
   std::size_t used = 0;
   std::size_t capacity = 0;

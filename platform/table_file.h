@@ -50,7 +50,7 @@ struct TableRead {
 
 /// What opening a table gave: the open file and what its first read brought.
 struct TableOpening {
-  int fd = -1;  // -1 when nothing could be opened
+  int handle = -1;  // -1 when nothing could be opened
   TableRead first;
   bool not_module = false;  // the lookup has made sure that the file is not the module
 };
@@ -67,7 +67,7 @@ struct TableOpening {
 /// does not win while a later name leads to a file; a name of the
 /// directory's listing that no longer opens has the directory read once
 /// more. When only such entries are there, the module or the directory is
-/// opened all the same (the reader then tells why it is no table); fd -1
+/// opened all the same (the reader then tells why it is no table); handle -1
 /// when nothing can be opened. A directory that cannot be listed is handed
 /// to the reader to tell, by `index.unlisted`, and its tables are looked for
 /// under the first two names only. The first name and the path are opened
@@ -80,6 +80,6 @@ TableOpening open_table_file(const std::string& path, const std::string& as_give
 /// Reads from the file's current position until at least `wanted` bytes have
 /// come or the data ends, taking up to `room` bytes (`room` >= `wanted`) from
 /// each read: one system read when the file holds `wanted` bytes.
-TableRead read_table_bytes(int fd, unsigned char* data, std::size_t wanted, std::size_t room);
+TableRead read_table_bytes(int handle, unsigned char* data, std::size_t wanted, std::size_t room);
 
-void close_table_file(int fd);
+void close_table_file(int handle);

@@ -40,7 +40,7 @@ struct ReadOnce {
 FileIdentity identity_of_file(const std::string& name) {
   TableFileIndex none;
   unsigned char first[32];
-  const int fd = open_table_file(name, name, none, first, sizeof first, sizeof first).fd;
+  const int fd = open_table_file(name, name, none, first, sizeof first, sizeof first).handle;
   FileIdentity identity = file_identity(fd, name);
   close_table_file(fd);
   return identity;
@@ -160,7 +160,7 @@ TEST(ReadTableStructure, ReadsNothingBeyondTheDescriptors) {
   // Of a long file only the first 4 KiB are read, or just the header and
   // descriptors when they are longer.
   ReadOnce small("CUSTOMER.dbf");
-  EXPECT_LE(file_position(small.reader.fd), 4096);
+  EXPECT_LE(file_position(small.reader.handle), 4096);
   std::string wide = dbf_header(0x03, 32 + 200 * 32 + 1);
   for (int i = 0; i < 200; ++i) wide += dbf_descriptor("W" + std::to_string(i), 'N', 5, 1);
   write_file("WIDE.dbf", wide + "\x0D" + std::string(100000, ' '));
@@ -168,7 +168,7 @@ TEST(ReadTableStructure, ReadsNothingBeyondTheDescriptors) {
   ASSERT_NE(nullptr, large.structure);
   ASSERT_EQ(200u, large.structure->fields.size());
   EXPECT_EQ("W199", large.structure->fields[199].name);
-  EXPECT_EQ(32 + 200 * 32, file_position(large.reader.fd));
+  EXPECT_EQ(32 + 200 * 32, file_position(large.reader.handle));
 }
 
 TEST(ReadTableStructure, DescriptorBytesPassAsStored) {
@@ -389,10 +389,10 @@ TEST(ReleaseTable, ClosesTheFileAndMayBeRepeated) {
   TableReader reader;
   release_table(reader);  // nothing held
   EXPECT_EQ(nullptr, read_table_structure(reader, "V.dbf", "V.dbf", [](std::string_view) {}));
-  const int fd = reader.fd;
+  const int fd = reader.handle;
   ASSERT_GE(fd, 0);  // a failed read keeps the file until the release
   release_table(reader);
   release_table(reader);
-  EXPECT_EQ(-1, reader.fd);
+  EXPECT_EQ(-1, reader.handle);
   EXPECT_FALSE(descriptor_open(fd));
 }

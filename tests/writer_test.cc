@@ -54,7 +54,7 @@ std::string write_module(const std::vector<std::pair<std::string, TableStructure
   channel.echo = echo;
   channel.screen = [&](std::string_view group) {
     // Before the trailer's copy the file must already be closed.
-    const bool closed = channel.module_file.fd < 0;
+    const bool closed = channel.module_file.handle < 0;
     std::string crlf(group);
     for (std::size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2) crlf.insert(at, "\r");
     const std::string_view pending = module_pending_text(channel.module_file);

@@ -124,7 +124,7 @@ int make_new_file(ModuleFile& file) {
     file.new_path.clear();
     return error;
   }
-  file.fd = fd;
+  file.handle = fd;
   file.new_name = file.new_path;
   return 0;
 }
@@ -142,7 +142,7 @@ bool new_file_refused(const ModuleFile&, int error) { return error == dos::error
 // (DOSBox's FAT disks): a new name is created.
 int open_in_place(ModuleFile& file, bool file_on_disk) {
   if (!file_on_disk && probe_for_device >= 0) {
-    file.fd = probe_for_device;
+    file.handle = probe_for_device;
     probe_for_device = -1;
     return 0;
   }
@@ -154,19 +154,19 @@ int open_in_place(ModuleFile& file, bool file_on_disk) {
     named_file_existed = false;
   }
   if (!named_file_existed) {
-    file.fd = dos::create_file(file.name.c_str(), error);
+    file.handle = dos::create_file(file.name.c_str(), error);
   } else {
-    file.fd = dos::open_handle(file.name.c_str(), 1, error);
+    file.handle = dos::open_handle(file.name.c_str(), 1, error);
     bool cut = false;
-    if (file.fd >= 0 && (error = dos::cut_to(file.fd, 0, cut)) == 0 && !cut) {
-      dos::close_handle(file.fd);
-      file.fd = dos::create_file(file.name.c_str(), error);
-    } else if (file.fd >= 0 && error != 0) {
-      dos::close_handle(file.fd);
-      file.fd = -1;
+    if (file.handle >= 0 && (error = dos::cut_to(file.handle, 0, cut)) == 0 && !cut) {
+      dos::close_handle(file.handle);
+      file.handle = dos::create_file(file.name.c_str(), error);
+    } else if (file.handle >= 0 && error != 0) {
+      dos::close_handle(file.handle);
+      file.handle = -1;
     }
   }
-  if (file.fd < 0) return error != 0 ? error : dos::error_access_denied;
+  if (file.handle < 0) return error != 0 ? error : dos::error_access_denied;
   file.cut = true;
   return 0;
 }

@@ -194,7 +194,7 @@ int make_new_file(ModuleFile& file) {
     const int fd = ::openat(place.directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return errno;
-    file.fd = fd;
+    file.handle = fd;
     file.new_name = name;
     file.new_path = place.shown_directory + name;
     file.directory = place.directory;
@@ -227,7 +227,7 @@ int open_in_place(ModuleFile& file, bool file_on_disk) {
     stop_module_device = status.st_dev;
     stop_module_inode = status.st_ino;
   }
-  file.fd = fd;
+  file.handle = fd;
   return 0;
 }
 

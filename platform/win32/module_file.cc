@@ -196,7 +196,7 @@ int make_new_file(ModuleFile& file) {
   std::wstring new_path;
   const HANDLE handle = make_file_in(win32_paths::directory_of(target), new_path);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
-  file.fd = win32_io::handle_to_int(handle);
+  file.handle = win32_io::handle_to_int(handle);
   // In the code page, as the run's messages are, where it holds the path.
   if (!win32_names::to_bytes(new_path, file.new_path)) file.new_path = win32_paths::host_form(new_path);
   file.new_name = win32_paths::host_form(new_path);
@@ -217,14 +217,14 @@ void let_go_of_name(ModuleFile&) {
 
 int open_in_place(ModuleFile& file, bool file_on_disk) {
   if (!file_on_disk && probe_for_other != INVALID_HANDLE_VALUE) {
-    file.fd = win32_io::handle_to_int(probe_for_other);
+    file.handle = win32_io::handle_to_int(probe_for_other);
     probe_for_other = INVALID_HANDLE_VALUE;
     return 0;
   }
   const HANDLE handle = ::CreateFileW(wide_name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
-  file.fd = win32_io::handle_to_int(handle);
+  file.handle = win32_io::handle_to_int(handle);
   file.cut = true;
   return 0;
 }
