@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# SCHEMAKR.EXE in DOSBox: one DOSBox session runs every case of the table
-# below from one batch file, each through RUN.COM (built here from run.S),
-# which puts standard input, output and error on files of their own (or
-# leaves the input on the console and types keys into the BIOS keyboard
-# buffer) and writes the return code to a file. Then each case's standard
-# output, standard error, status and module are compared with what is
-# expected: the modules with what the Linux build writes for the same tables,
-# arguments and answers, the texts exactly.
+# SCHEMAKR.EXE in DOSBox: the cases of the table below run from batch files,
+# those on no disk image all in one DOSBox session, each case on a FAT image
+# in a session of its own, after which `fsck.fat -n` checks that image. Each
+# runs through RUN.COM (built here from run.S), which puts standard input,
+# output and error on files of their own (or leaves the input on the console
+# and types keys into the BIOS keyboard buffer) and writes the return code to
+# a file. Then each case's standard output, standard error, status and module
+# are compared with what is expected: the modules with what the Linux build
+# writes for the same tables, arguments and answers, the texts exactly.
 #
 # Usage: e2e_dos.sh DOS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR BUILD_DIR PACKAGE CPU286_PROGRAM SEAMS_PROGRAM
 #   PACKAGE         SCHEMAKR.ZIP, unpacked into C:\PKG, whose BIN\SCHEMAKR runs
@@ -164,15 +165,19 @@ module_tables() {
 # (a command run in the case's folder after the run, failing the case when
 # it fails), left (keys left over, 0), input_on_d (INPUT as a file on the
 # floppy, D:), seam (SKSEAM for the test build with the host's seams, which
-# then runs instead of the program), on_e (run in a second DOSBox session
-# that has the floppy E: and no D:: DOSBox 0.74 mixes up the FATs of two
-# images written in one session), out_on_d (standard output a file on the
+# then runs instead of the program), out_on_d (standard output a file on the
 # floppy, D:\Cnnn.OUT), closed (1: the runner closes standard output,
 # which then has no file), on_screen (standard output and error both the
 # console, CON: OUT and ERRORS are then empty).
+# A case whose tail, answers, keys or runner's files name D: or E: is a case
+# on that FAT image: it runs in a DOSBox session of its own that has that
+# image and no other (DOSBox 0.74 mixes up the FATs of two images written in
+# one session), and `fsck.fat -n` checks the image after it. The cases on no
+# image share one session, which has no image at all, so that a case cannot
+# reach one unseen.
 n_cases=0
 batch=$'@echo off\r\n'
-e_batch=$'@echo off\r\n'
+image_cases=()
 dos_case() {
   case_id=$1
   local tail=$2 tables=$3 input=$4 n=$((n_cases + 1))
@@ -234,7 +239,19 @@ dos_case() {
   lines+="C:\\RUN.COM C:\\R\\$name.RUN"$'\r\n'
   [ -n "${ver:-}" ] && lines+=$'ver set 5 0\r\n'
   [ -n "${seam:-}" ] && lines+=$'SET SKSEAM=\r\n'
-  if [ -n "${on_e:-}" ]; then e_batch+=$lines; else batch+=$lines; fi
+  image_of[n]=
+  local letter
+  for letter in D E; do
+    grep -qai "$letter:" "$drive/R/$name.RUN" "$drive/R/$name.IN" 2>/dev/null || continue
+    [ -z "${image_of[n]}" ] || fail "names two images, which one session cannot hold"
+    image_of[n]=$letter
+  done
+  if [ -n "${image_of[n]}" ]; then
+    image_cases+=("$n")
+    printf '%s' $'@echo off\r\n'"${lines}exit"$'\r\n' >"$drive/R/$name.BAT"
+  else
+    batch+=$lines
+  fi
 
   # The Linux build's module for the same tables and answers.
   linux_of[n]=-
@@ -250,7 +267,7 @@ dos_case() {
     (cd "$dir" && printf '%s' "$li" | "$linux_program" "${items[@]}" >"$dir.out" 2>"$dir.err")
     linux_of[n]=$dir/${linux_module:-${module:-OUT.PRG}}
   fi
-  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam on_e out_on_d closed on_screen
+  unset ver keys program module linux_input linux_tables linux_module post left screen input_on_d seam out_on_d closed on_screen
 }
 
 # What typed keys are as bytes on a Linux standard input.
@@ -482,21 +499,21 @@ module=A.DBF post='[ "$(ls | tr "\n" " ")" = "A.DBF B.DBF " ]' \
 # file: the named file is written in place, one line says so (with the
 # reason DOSBox gives, "File not found"; DOS says "Access denied"), and it is
 # then the module, no table.
-on_e=1 module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 ]' \
+module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 ]' \
   dos_case directory-full-in-place 'E:B E:A' '' 'E:A.DBF\r\nYn' 0 \
   "${prompt}\\aFile E:A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
   '|Writing E:A.DBF in place: its directory takes no new file (File not found)|E:A.dbf is the output file, skipped' - -
 
 # DOS 3.x tells files apart by the name DOS resolves (60h), as DOS 5 does:
 # E:\A and E:A.DBF are one file, the output, skipped.
-ver='3 30' on_e=1 module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 ]' \
+ver='3 30' module=- post='[ "$(mtype -i ../E.IMG ::A.DBF | grep -c "Creating")" = 1 ]' \
   dos_case dos-3-tells-the-output-by-its-resolved-name 'E:B E:\A' '' 'E:A.DBF\r\nYn' 0 \
   "${prompt}\\aFile E:A.DBF already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
   '|Writing E:A.DBF in place: its directory takes no new file (File not found)|E:\A.dbf is the output file, skipped' - -
 
 # Written in place, a module shorter than the old file: the old file is
 # deleted and made anew, and keeps none of its old lines.
-on_e=1 module=- linux_module='E:F14' linux_input=$'E:F14\nn' post='image_module_is E.IMG F14 E:F14' \
+module=- linux_module='E:F14' linux_input=$'E:F14\nn' post='image_module_is E.IMG F14 E:F14' \
   dos_case shorter-module-in-place 'A' '|A.DBF:A' 'E:F14\r\nYn' 0 \
   "${prompt}\\aFile E:F14 already EXISTS!  Overwrite? Y\\r\\n$screen_n" \
   '|Writing E:F14 in place: its directory takes no new file (File not found)' - '|A'
@@ -715,30 +732,51 @@ d_listing=$({ mdir -i "$drive/D.IMG" -a -b :: | tr -d '\r'; echo ::/ATTR.PRG
               for n in "${!out_on_d_of[@]}"; do [ -z "${out_on_d_of[n]}" ] || printf '::/C%03d.OUT\n' "$n"; done; } |
             LC_ALL=C sort | tr '\n' ' ')
 
-# ---- one DOSBox session -------------------------------------------------------------
+# ---- the DOSBox sessions ------------------------------------------------------------
 batch+=$'exit\r\n'
 printf '%s' "$batch" >"$drive/ALL.BAT"
 printf '[sdl]\nautolock=false\n[cpu]\ncycles=max\n[dos]\nkeyboardlayout=none\n' >"$work/dosbox.conf"
-# The floppy is mounted before the batch runs; E:'s cases come in a second
-# session of their own.
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "${DOSBOX_SECONDS:-600}" \
-  dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "imgmount d \"$drive/D.IMG\" -t floppy" \
-  -c "c:" -c "ALL.BAT" >"$work/dosbox.log" 2>&1
-dosbox_status=$?
-[ $dosbox_status = 124 ] && { case_id=dosbox; fail "DOSBox did not finish in time"; }
-printf '%s' "${e_batch}exit"$'\r\n' >"$drive/E.BAT"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 \
-  dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "imgmount e \"$drive/E.IMG\" -t floppy" \
-  -c "c:" -c "E.BAT" >>"$work/dosbox.log" 2>&1
-[ $? = 124 ] && { case_id=dosbox-e; fail "DOSBox did not finish in time"; }
+# One headless session: C: the case folders' drive, IMAGE (D or E) mounted
+# as the floppy of that letter before BATCH runs.
+session() {  # SECONDS LOG BATCH [IMAGE]
+  local mount=()
+  [ -z "${4:-}" ] || mount=(-c "imgmount ${4,,} \"$drive/$4.IMG\" -t floppy")
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "$1" \
+    dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" "${mount[@]}" -c "c:" -c "$3" >"$2" 2>&1
+}
+# `fsck.fat -n` on IMAGE.IMG, which fails the current case when it finds a
+# fault. The image is then mended, so that the next case's check tells that
+# case's own faults; one that cannot be mended is checked no more.
+declare -A damaged_by
+image_is_sound() {  # IMAGE
+  local log=$work/fsck-$1.log
+  if [ -n "${damaged_by[$1]:-}" ]; then
+    echo "note [$case_id]: $1.IMG not checked: damaged beyond mending since ${damaged_by[$1]}"
+    return
+  fi
+  fsck.fat -n "$drive/$1.IMG" >"$log" 2>&1 && return
+  fail "fsck.fat -n $1.IMG after this case: $(tail -5 "$log")"
+  fsck.fat -a "$drive/$1.IMG" >>"$log" 2>&1
+  fsck.fat -n "$drive/$1.IMG" >>"$log" 2>&1 || damaged_by[$1]=$case_id
+}
+# The images as made, before any case.
+for image in D E; do case_id=$image.IMG-as-made; image_is_sound $image; done
+# The cases on no image in one session, in the background; meanwhile each
+# case on an image in turn, each followed by the check of its image.
+session "${DOSBOX_SECONDS:-600}" "$work/dosbox.log" ALL.BAT &
+all_session=$!
+for n in "${image_cases[@]}"; do
+  case_id=${ids[n]}
+  name=$(printf 'C%03d' "$n")
+  session "${DOSBOX_CASE_SECONDS:-180}" "$work/$name.log" "C:\\R\\$name.BAT" "${image_of[n]}"
+  [ $? = 124 ] && fail "DOSBox did not finish in time"
+  image_is_sound "${image_of[n]}"
+done
+wait $all_session
+[ $? = 124 ] && { case_id=dosbox; fail "DOSBox did not finish in time"; }
 # Standard output written on the floppy, taken to where the checks read it.
 for n in "${!out_on_d_of[@]}"; do
   [ -z "${out_on_d_of[n]}" ] || mcopy -n -i "$drive/D.IMG" "$(printf '::C%03d.OUT' "$n")" "$drive/R/$(printf 'C%03d.OUT' "$n")"
-done
-# The FAT images are sound after every case that wrote to them.
-for image in D.IMG E.IMG; do
-  case_id=fsck-$image
-  fsck.fat -n "$drive/$image" >"$work/fsck.log" 2>&1 || fail "fsck.fat -n: $(tail -5 "$work/fsck.log")"
 done
 
 # ---- the checks ---------------------------------------------------------------------
