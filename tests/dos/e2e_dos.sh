@@ -745,19 +745,23 @@ session() {  # SECONDS LOG BATCH [IMAGE]
     dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" "${mount[@]}" -c "c:" -c "$3" >"$2" 2>&1
 }
 # `fsck.fat -n` on IMAGE.IMG, which fails the current case when it finds a
-# fault. The image is then mended, so that the next case's check tells that
-# case's own faults; one that cannot be mended is checked no more.
-declare -A damaged_by
+# fault the image did not have before the case. What it finds is kept, the
+# version and the closing count of files and clusters left out: a fault
+# left by one case is not laid on the next (which is then not told, and
+# says so), and a case that adds to it fails in its turn.
+declare -A faults_of faults_since
 image_is_sound() {  # IMAGE
-  local log=$work/fsck-$1.log
-  if [ -n "${damaged_by[$1]:-}" ]; then
-    echo "note [$case_id]: $1.IMG not checked: damaged beyond mending since ${damaged_by[$1]}"
+  local image=$drive/$1.IMG found
+  found=$(fsck.fat -n "$image" 2>&1) && { faults_of[$1]=; return; }
+  found=$(grep -v -e '^fsck\.fat [0-9]' <<<"$found" | grep -v -F -e "$image:" -e 'Leaving filesystem unchanged.' |
+          grep . | paste -sd ';')
+  [ -n "$found" ] || found='a fault it does not name'
+  if [ -n "${faults_of[$1]:-}" ] && [ "$found" = "${faults_of[$1]}" ]; then
+    echo "note [$case_id]: $1.IMG not told: it still has what ${faults_since[$1]} left ($found)"
     return
   fi
-  fsck.fat -n "$drive/$1.IMG" >"$log" 2>&1 && return
-  fail "fsck.fat -n $1.IMG after this case: $(tail -5 "$log")"
-  fsck.fat -a "$drive/$1.IMG" >>"$log" 2>&1
-  fsck.fat -n "$drive/$1.IMG" >>"$log" 2>&1 || damaged_by[$1]=$case_id
+  faults_of[$1]=$found faults_since[$1]=$case_id
+  fail "fsck.fat -n $1.IMG after this case: $found"
 }
 # The images as made, before any case.
 for image in D E; do case_id=$image.IMG-as-made; image_is_sound $image; done
