@@ -766,13 +766,19 @@ image_is_sound() {  # IMAGE
 # The images as made, before any case.
 for image in D E; do case_id=$image.IMG-as-made; image_is_sound $image; done
 # The cases on no image in one session, in the background; meanwhile each
-# case on an image in turn, each followed by the check of its image.
-session "${DOSBOX_SECONDS:-600}" "$work/dosbox.log" ALL.BAT &
+# case on an image in turn, each followed by the check of its image. Both
+# have the same time: a case on an image has at most 180 seconds of what is
+# left of it, and once it is spent the rest are not run.
+dosbox_seconds=${DOSBOX_SECONDS:-600}
+session "$dosbox_seconds" "$work/dosbox.log" ALL.BAT &
 all_session=$!
+images_end=$((SECONDS + dosbox_seconds))
 for n in "${image_cases[@]}"; do
   case_id=${ids[n]}
   name=$(printf 'C%03d' "$n")
-  session "${DOSBOX_CASE_SECONDS:-180}" "$work/$name.log" "C:\\R\\$name.BAT" "${image_of[n]}"
+  left=$((images_end - SECONDS))
+  [ $left -gt 0 ] || { fail "not run: the DOSBox sessions' time is spent"; continue; }
+  session $((left < 180 ? left : 180)) "$work/$name.log" "C:\\R\\$name.BAT" "${image_of[n]}"
   [ $? = 124 ] && fail "DOSBox did not finish in time"
   image_is_sound "${image_of[n]}"
 done
