@@ -29,18 +29,11 @@ ROOT = Path(__file__).resolve().parents[2]
 HERE = Path(__file__).resolve().parent
 SKIP = 77
 
+sys.path.insert(0, str(ROOT / "tests" / "support"))
+import dbf_maker  # noqa: E402  (makes the tables, and describes their layout)
+
 
 # --- tables -----------------------------------------------------------------
-
-def dbf_bytes(fields):
-    """A dBASE III table with these (name, type, length, decimals), no records."""
-    header_length = 32 + 32 * len(fields) + 1
-    record_length = 1 + sum(length + (256 * dec if kind == b"C" else 0) for _, kind, length, dec in fields)
-    out = bytearray(struct.pack("<BBBBIHH20x", 3, 126, 7, 4, 0, header_length, record_length & 0xFFFF))
-    for name, kind, length, dec in fields:
-        out += name.ljust(11, b"\0")[:11] + kind + bytes(4) + bytes([length, dec]) + bytes(14)
-    return bytes(out + b"\r\x1a")
-
 
 def read_structure(path):
     """The (name, type, length, decimals) of each field a table's header holds."""
@@ -164,7 +157,7 @@ def run_case(case, number, schemakr, hbmk2, work):
     else:
         for name, fields in tables:
             with open(os.path.join(sb, name), "wb") as f:
-                f.write(dbf_bytes(fields))
+                f.write(dbf_maker.table(fields))
         arguments = [name for name, _ in tables]
 
     made = subprocess.run([schemakr] + arguments, cwd=sb, input=case.output_name + b"\nn",

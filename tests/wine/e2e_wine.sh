@@ -22,6 +22,7 @@ windows_program=$(absolute "$1")
 linux_program=$(absolute "$2")
 examples=$(absolute "$3")
 version=${4:?usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR VERSION}
+command -v python3 >/dev/null || { echo "note: no python3 to make the tables; skipped"; exit 77; }
 
 # The code pages come from the Unix locale: C.UTF-8 gives 1252 (a shell
 # without LANG would give ASCII only); the Shift-JIS rows take ja_JP below.
@@ -59,20 +60,15 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A one-field table whose field name tells which file it is.
+# A one-field table whose field name tells which file it is, made by
+# tests/support/dbf_maker.py (which describes the layout) once for each
+# name, then copied.
+dbf_maker=$(cd "$(dirname "$0")" && pwd)/../support/dbf_maker.py
 make_table() {  # PATH FIELD
-  local path=$1 field=$2 pad
-  mkdir -p "$(dirname "$path")"
-  pad=$((11 - ${#field}))
-  {
-    printf '\003\132\007\004\000\000\000\000\101\000\013\000'
-    head -c 20 /dev/zero
-    printf '%s' "$field"
-    head -c "$pad" /dev/zero
-    printf 'C\000\000\000\000\012\000'
-    head -c 14 /dev/zero
-    printf '\r\032'
-  } >"$path"
+  local path=$1 proto=$work/tables/$2
+  mkdir -p "$(dirname "$path")" "$work/tables"
+  [ -f "$proto" ] || python3 "$dbf_maker" "$proto" "$2" || fail "no table $2"
+  cp "$proto" "$path"
 }
 
 . "$(cd "$(dirname "$0")" && pwd)/../support/case_lists.sh"
@@ -658,16 +654,7 @@ run_batch examples 'schemakr CUSTOMER' $'A\0B.PRG\r\nn'
 # standard error says why, and the status is 1.
 case_id=gone
 mkdir -p "$work/gone"
-{
-  printf '\003\132\007\004\000\000\000\000\041\175\021\047'
-  head -c 20 /dev/zero
-  for ((i = 0; i < 1000; i++)); do
-    printf 'F%-10s' "$i" | tr ' ' '\000'
-    printf 'C\000\000\000\000\012\000'
-    head -c 14 /dev/zero
-  done
-  printf '\r'
-} >"$work/gone/BIG.DBF"
+python3 "$dbf_maker" "$work/gone/BIG.DBF" $(printf 'F%d ' {0..999})
 for ((i = 1; i <= 30; i++)); do cp "$work/gone/BIG.DBF" "$work/gone/B$i.DBF"; done
 write_batch "$work/gone/run.bat" 'schemakr B*.DBF'
 cases=$((cases + 1))
