@@ -227,7 +227,7 @@ def find_hbmk2(given):
     for candidate in (str(ROOT / "build/harbour/bin/hbmk2"), shutil.which("hbmk2")):
         if candidate and os.access(candidate, os.X_OK):
             return candidate, None
-    return None, ("no hbmk2 (build Harbour with ../shared/harbour/build.sh build/harbour, or give "
+    return None, ("no hbmk2 (build Harbour with tests/harbour/build-harbour.sh SOURCE build/harbour, or give "
                   "SCHEMAKR_HBMK2 to CMake or HBMK2 in the environment)")
 
 
@@ -242,8 +242,11 @@ def main():
         print("skipped: " + reason)
         return SKIP
     schemakr = str(Path(args.schemakr).resolve())
-    work = Path(args.work).resolve()
-    work.mkdir(parents=True, exist_ok=True)
+    # A folder of this run's own, so that two runs at once never share one;
+    # removed when every case passes, kept for a look when one fails.
+    work = Path(args.work).resolve() / ("run-%d" % os.getpid())
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         results = list(pool.map(lambda nc: checked_case(nc[0], nc[1], schemakr, hbmk2, work), enumerate(CASES)))
@@ -253,7 +256,11 @@ def main():
             print("FAILED case%02d %s:\n  %s" % (number, case.what, problem.replace("\n", "\n  ")))
         else:
             print("ok     case%02d %s" % (number, case.what))
-    return 1 if failed else 0
+    if failed:
+        print("the cases' folders are in %s" % work)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":
