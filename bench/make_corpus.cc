@@ -1,6 +1,8 @@
 // Writes N valid dBASE III tables into a directory, the same ones for the same
 // seed: 1 to 60 fields each with realistic names, types and lengths, and a few
 // records behind the descriptors, so that a reader that reads too much pays.
+// The layout, and the header's date (4 July 1990), are those described in
+// tests/support/dbf_maker.py, which makes the tests' tables.
 //
 //   make_corpus DIR COUNT [SEED]
 #include <cstdio>

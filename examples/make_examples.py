@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes the example tables in this folder: small dBASE III files with a few
 records each, made from scratch so that the README's run command has something
-to read. Run it from this folder; the .DBF files it writes are committed."""
+to read. Run it from this folder; the .DBF files it writes are committed.
+
+The layout, and the header's date (4 July 1990), are those described in
+tests/support/dbf_maker.py, which makes the tests' tables; this script needs
+nothing beside it."""
 import struct
 
 

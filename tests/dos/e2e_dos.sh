@@ -15,7 +15,7 @@
 #   SEAMS_PROGRAM   a test build that raises INT 23h at a key, INT 24h at a
 #                   write or fails a find next where SKSEAM says, as real DOS
 #                   would and DOSBox cannot
-# Skipped (status 77) without dosbox, mtools or fsck.fat; fails without the Linux build. With KEEP_WORK
+# Skipped (status 77) without dosbox, mtools, fsck.fat or python3; fails without the Linux build. With KEEP_WORK
 # set the DOS drive and the Linux runs stay in TMPDIR for a look.
 set -uo pipefail
 
@@ -64,23 +64,14 @@ fail() {
 }
 
 # ---- tables -----------------------------------------------------------------------
+# Made by tests/support/dbf_maker.py, which describes their layout.
+command -v python3 >/dev/null || { echo "note: no python3 to make the tables; skipped"; exit 77; }
 # A table of COUNT character fields F0, F1, ... whose first field is named
 # FIRST (which tells the tables apart in a module); made once, then copied.
 table_bytes() {  # FIRST COUNT
-  local first=$1 count=$2 length=$((32 + 32 * $2 + 1)) i name
-  printf '\003\132\007\004\000\000\000\000'
-  printf "\\$(printf %03o $((length % 256)))\\$(printf %03o $((length / 256)))"
-  printf '\013\000'
-  head -c 20 /dev/zero
-  for ((i = 0; i < count; i++)); do
-    name=$first
-    [ "$i" -gt 0 ] && name=F$i
-    printf '%s' "$name"
-    head -c $((11 - ${#name})) /dev/zero
-    printf 'C\000\000\000\000\012\000'
-    head -c 14 /dev/zero
-  done
-  printf '\r\032'
+  local fields=("$1") i
+  for ((i = 1; i < $2; i++)); do fields+=("F$i"); done
+  python3 "$here/../support/dbf_maker.py" - "${fields[@]}"
 }
 
 # KIND: a field name (a one-field table), =short (a header cut short),
@@ -93,7 +84,7 @@ make_table() {  # PATH KIND
   [ "$kind" = =example ] && proto=$examples/${path##*/}
   if [ ! -f "$proto" ]; then
     case $kind in
-      =short) printf '\003\132\007\004\000\000\000\000\101\000' >"$proto" ;;
+      =short) table_bytes S 1 | head -c 10 >"$proto" ;;
       =trunc) table_bytes T 2 | head -c 64 >"$proto" ;;
       =version) { printf '\004'; table_bytes V 1 | tail -c +2; } >"$proto" ;;
       =zero) { table_bytes Z 1 | head -c 8; printf '\000\000'; table_bytes Z 1 | tail -c +11; } >"$proto" ;;

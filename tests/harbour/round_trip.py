@@ -29,18 +29,11 @@ ROOT = Path(__file__).resolve().parents[2]
 HERE = Path(__file__).resolve().parent
 SKIP = 77
 
+sys.path.insert(0, str(ROOT / "tests" / "support"))
+import dbf_maker  # noqa: E402  (makes the tables, and describes their layout)
+
 
 # --- tables -----------------------------------------------------------------
-
-def dbf_bytes(fields):
-    """A dBASE III table with these (name, type, length, decimals), no records."""
-    header_length = 32 + 32 * len(fields) + 1
-    record_length = 1 + sum(length + (256 * dec if kind == b"C" else 0) for _, kind, length, dec in fields)
-    out = bytearray(struct.pack("<BBBBIHH20x", 3, 126, 7, 4, 0, header_length, record_length & 0xFFFF))
-    for name, kind, length, dec in fields:
-        out += name.ljust(11, b"\0")[:11] + kind + bytes(4) + bytes([length, dec]) + bytes(14)
-    return bytes(out + b"\r\x1a")
-
 
 def read_structure(path):
     """The (name, type, length, decimals) of each field a table's header holds."""
@@ -164,7 +157,7 @@ def run_case(case, number, schemakr, hbmk2, work):
     else:
         for name, fields in tables:
             with open(os.path.join(sb, name), "wb") as f:
-                f.write(dbf_bytes(fields))
+                f.write(dbf_maker.table(fields))
         arguments = [name for name, _ in tables]
 
     made = subprocess.run([schemakr] + arguments, cwd=sb, input=case.output_name + b"\nn",
@@ -234,7 +227,7 @@ def find_hbmk2(given):
     for candidate in (str(ROOT / "build/harbour/bin/hbmk2"), shutil.which("hbmk2")):
         if candidate and os.access(candidate, os.X_OK):
             return candidate, None
-    return None, ("no hbmk2 (build Harbour with ../shared/harbour/build.sh build/harbour, or give "
+    return None, ("no hbmk2 (build Harbour with tests/harbour/build-harbour.sh SOURCE build/harbour, or give "
                   "SCHEMAKR_HBMK2 to CMake or HBMK2 in the environment)")
 
 
@@ -249,8 +242,11 @@ def main():
         print("skipped: " + reason)
         return SKIP
     schemakr = str(Path(args.schemakr).resolve())
-    work = Path(args.work).resolve()
-    work.mkdir(parents=True, exist_ok=True)
+    # A folder of this run's own, so that two runs at once never share one;
+    # removed when every case passes, kept for a look when one fails.
+    work = Path(args.work).resolve() / ("run-%d" % os.getpid())
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         results = list(pool.map(lambda nc: checked_case(nc[0], nc[1], schemakr, hbmk2, work), enumerate(CASES)))
@@ -260,7 +256,11 @@ def main():
             print("FAILED case%02d %s:\n  %s" % (number, case.what, problem.replace("\n", "\n  ")))
         else:
             print("ok     case%02d %s" % (number, case.what))
-    return 1 if failed else 0
+    if failed:
+        print("the cases' folders are in %s" % work)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// dBASE III table files built byte by byte, for the reader's fixtures.
+// dBASE III table files built byte by byte, for the reader's fixtures, in the
+// layout described in tests/support/dbf_maker.py.
 #pragma once
 
 #include <cstdint>

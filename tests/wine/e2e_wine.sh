@@ -22,6 +22,7 @@ windows_program=$(absolute "$1")
 linux_program=$(absolute "$2")
 examples=$(absolute "$3")
 version=${4:?usage: e2e_wine.sh WINDOWS_PROGRAM LINUX_PROGRAM EXAMPLES_DIR VERSION}
+command -v python3 >/dev/null || { echo "note: no python3 to make the tables; skipped"; exit 77; }
 
 # The code pages come from the Unix locale: C.UTF-8 gives 1252 (a shell
 # without LANG would give ASCII only); the Shift-JIS rows take ja_JP below.
@@ -59,20 +60,15 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A one-field table whose field name tells which file it is.
+# A one-field table whose field name tells which file it is, made by
+# tests/support/dbf_maker.py (which describes the layout) once for each
+# name, then copied.
+dbf_maker=$(cd "$(dirname "$0")" && pwd)/../support/dbf_maker.py
 make_table() {  # PATH FIELD
-  local path=$1 field=$2 pad
-  mkdir -p "$(dirname "$path")"
-  pad=$((11 - ${#field}))
-  {
-    printf '\003\132\007\004\000\000\000\000\101\000\013\000'
-    head -c 20 /dev/zero
-    printf '%s' "$field"
-    head -c "$pad" /dev/zero
-    printf 'C\000\000\000\000\012\000'
-    head -c 14 /dev/zero
-    printf '\r\032'
-  } >"$path"
+  local path=$1 proto=$work/tables/$2
+  mkdir -p "$(dirname "$path")" "$work/tables"
+  [ -f "$proto" ] || python3 "$dbf_maker" "$proto" "$2" || fail "no table $2"
+  cp "$proto" "$path"
 }
 
 . "$(cd "$(dirname "$0")" && pwd)/../support/case_lists.sh"
@@ -658,16 +654,7 @@ run_batch examples 'schemakr CUSTOMER' $'A\0B.PRG\r\nn'
 # standard error says why, and the status is 1.
 case_id=gone
 mkdir -p "$work/gone"
-{
-  printf '\003\132\007\004\000\000\000\000\041\175\021\047'
-  head -c 20 /dev/zero
-  for ((i = 0; i < 1000; i++)); do
-    printf 'F%-10s' "$i" | tr ' ' '\000'
-    printf 'C\000\000\000\000\012\000'
-    head -c 14 /dev/zero
-  done
-  printf '\r'
-} >"$work/gone/BIG.DBF"
+python3 "$dbf_maker" "$work/gone/BIG.DBF" $(printf 'F%d ' {0..999})
 for ((i = 1; i <= 30; i++)); do cp "$work/gone/BIG.DBF" "$work/gone/B$i.DBF"; done
 write_batch "$work/gone/run.bat" 'schemakr B*.DBF'
 cases=$((cases + 1))
@@ -711,40 +698,40 @@ own_files() {  # ID COMMAND REPLY BLOCKS ERROR
 }
 own_files own-table-overwritten 'schemakr CUSTOMER ORDERS' CUSTOMER.DBF 'CUSTOMER.dbf|ORDERS.dbf|' ''
 own_files own-pattern-finds-it 'schemakr *.DBF' ORDERS.DBF 'CUSTOMER.dbf|ORDERS.dbf|' ''
-# The module that replaces an existing one keeps its attributes (ReplaceFileW),
-# here the hidden one, which would have refused a file made anew in its place.
-case_id=attributes-kept
-mkdir -p "$work/$case_id"
-make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
-printf 'old text' >"$work/$case_id/OLD.PRG"
-(cd "$work/$case_id" && wine cmd /c attrib +h OLD.PRG </dev/null >/dev/null 2>&1)
-run_batch "$case_id" 'schemakr CUSTOMER' $'OLD.PRG\r\nyn'
-[ $status = 0 ] || fail "exit status $status"
-expect_bytes "standard error" '' "$work/$case_id.err"
-[ "$(module_tables "$work/$case_id/OLD.PRG")" = CUSTOMER.dbf ] || fail "OLD.PRG is not the module"
-attributes=$(cd "$work/$case_id" && wine cmd /c attrib OLD.PRG </dev/null 2>/dev/null | tr -d '\r')
-[[ ${attributes%%OLD.PRG*} == *H* ]] || fail "OLD.PRG lost its hidden attribute: $attributes"
-[ -z "$(cd "$work/$case_id" && ls -A | grep schemakr-)" ] || fail "a new file was left: $(ls -A "$work/$case_id")"
-# A read-only module is refused as it always was, although ReplaceFileW
-# could replace it: nothing is made and the file stays as it was. (Windows
-# refuses to open it for writing. Wine run as root opens it, since root may
-# write any Unix file, and its ReplaceFileW refuses instead: one line, the
-# new file removed, status 1.)
-case_id=read-only
-mkdir -p "$work/$case_id"
-make_table "$work/$case_id/CUSTOMER.DBF" CUSTNO
-printf 'old text' >"$work/$case_id/OLD.PRG"
-(cd "$work/$case_id" && wine cmd /c attrib +r OLD.PRG </dev/null >/dev/null 2>&1)
-run_batch "$case_id" 'schemakr CUSTOMER' $'OLD.PRG\r\nyn'
-[ $status = 1 ] || fail "exit status $status"
-if [ "$(id -u)" = 0 ]; then
-  expect_bytes "standard error" $'Unable to replace output file OLD.PRG: Access denied\r\n' "$work/$case_id.err"
-else
-  expect_bytes "standard output" $'Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? y\r\n\aERROR opening output file OLD.PRG.\r\n' \
-    "$work/$case_id.out"
-fi
-[ "$(cat "$work/$case_id/OLD.PRG")" = "old text" ] || fail "OLD.PRG was changed"
-[ "$(ls -A "$work/$case_id" | tr '\n' ' ')" = "CUSTOMER.DBF OLD.PRG run.bat " ] || fail "files: $(ls -A "$work/$case_id")"
+# An existing module with an attribute, and y to the overwrite question:
+# `with_attribute ID ATTRIBUTE STATUS`. With STATUS 0 the module replaces it
+# and keeps the attribute (ReplaceFileW), which would have refused a file made
+# anew in its place; with 1 it is refused, and the file stays as it was: a
+# read-only module is refused as it always was, although ReplaceFileW could
+# replace it. (Windows refuses to open it for writing. Wine run as root opens
+# it, since root may write any Unix file, and its ReplaceFileW refuses
+# instead: one line, the new file removed.) Either way nothing else is left.
+with_attribute() {
+  local id=$1 attribute=$2 want_status=$3 attributes
+  mkdir -p "$work/$id"
+  make_table "$work/$id/CUSTOMER.DBF" CUSTNO
+  printf 'old text' >"$work/$id/OLD.PRG"
+  (cd "$work/$id" && wine cmd /c attrib "+$attribute" OLD.PRG </dev/null >/dev/null 2>&1)
+  run_batch "$id" 'schemakr CUSTOMER' $'OLD.PRG\r\nyn'
+  [ "$status" = "$want_status" ] || fail "exit status $status"
+  if [ "$want_status" = 0 ]; then
+    expect_bytes "standard error" '' "$work/$id.err"
+    [ "$(module_tables "$work/$id/OLD.PRG")" = CUSTOMER.dbf ] || fail "OLD.PRG is not the module"
+    attributes=$(cd "$work/$id" && wine cmd /c attrib OLD.PRG </dev/null 2>/dev/null | tr -d '\r')
+    [[ ${attributes%%OLD.PRG*} == *"${attribute^^}"* ]] || fail "OLD.PRG lost its attribute $attribute: $attributes"
+  else
+    if [ "$(id -u)" = 0 ]; then
+      expect_bytes "standard error" $'Unable to replace output file OLD.PRG: Access denied\r\n' "$work/$id.err"
+    else
+      expect_bytes "standard output" $'Enter name of output file: \aFile OLD.PRG already EXISTS!  Overwrite? y\r\n\aERROR opening output file OLD.PRG.\r\n' \
+        "$work/$id.out"
+    fi
+    [ "$(cat "$work/$id/OLD.PRG")" = "old text" ] || fail "OLD.PRG was changed"
+  fi
+  [ "$(ls -A "$work/$id" | tr '\n' ' ')" = "CUSTOMER.DBF OLD.PRG run.bat " ] || fail "files: $(ls -A "$work/$id")"
+}
+with_attribute attributes-kept h 0
+with_attribute read-only r 1
 # A device is written in place: no new file is made beside it.
 case_id=device
 mkdir -p "$work/$case_id"

@@ -1,6 +1,11 @@
 # The Windows build's tests under Wine: the session that CTest sets up before
 # the tests, its end after them, and the end-to-end run of schemakr.exe.
 set(SCHEMAKR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# The longest the Linux build below may take, the one test that runs no
+# Windows program: the session's server outlasts it by a minute, so that the
+# run never goes on without the session (see session.cmake.in).
+set(linux_reference_timeout 600)
+math(EXPR SCHEMAKR_WINE_PERSISTENCE "${linux_reference_timeout} + 60")
 find_program(SCHEMAKR_WINESERVER NAMES wineserver PATHS /usr/lib/wine REQUIRED)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/session.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/wine_session.cmake @ONLY)
 # Before the include files of gtest_discover_tests, which run the programs.
@@ -10,13 +15,15 @@ add_test(NAME Wine.StopServices COMMAND ${SCHEMAKR_WINESERVER} -k)
 set_tests_properties(Wine.StopServices PROPERTIES FIXTURES_CLEANUP wine)
 
 # The real schemakr.exe, started by cmd from batch files and compared with
-# the Linux build, which the fixture linux_reference builds first.
-set(SCHEMAKR_LINUX_PROGRAM ${PROJECT_SOURCE_DIR}/build/default/schemakr
+# the Linux build, which the fixture linux_reference builds first, in a
+# folder of this build tree's own.
+set(SCHEMAKR_LINUX_PROGRAM ${CMAKE_BINARY_DIR}/linux-reference/schemakr
     CACHE FILEPATH "The Linux build of schemakr whose modules the Windows build must match")
 add_test(NAME LinuxReference.Build
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/linux_reference.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}
-                 ${SCHEMAKR_LINUX_PROGRAM})
-set_tests_properties(LinuxReference.Build PROPERTIES FIXTURES_SETUP linux_reference TIMEOUT 600)
+                 ${CMAKE_BINARY_DIR}/linux-reference ${SCHEMAKR_LINUX_PROGRAM})
+set_tests_properties(LinuxReference.Build PROPERTIES FIXTURES_SETUP linux_reference
+                     TIMEOUT ${linux_reference_timeout})
 add_test(NAME WineEndToEnd.CommandLinesAndWildcards
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh $<TARGET_FILE:schemakr> ${SCHEMAKR_LINUX_PROGRAM}
                  ${PROJECT_SOURCE_DIR}/examples ${PROJECT_VERSION})
