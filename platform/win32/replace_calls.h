@@ -8,9 +8,11 @@ namespace win32_replace {
 
 /// ReplaceFileW and MoveFileExW.
 struct Calls {
-  BOOL (*replace)(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags,
-                  void* exclude, void* reserved);
-  BOOL (*move)(const wchar_t* existing, const wchar_t* new_name, DWORD flags);
+  using Replace = BOOL(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags,
+                       void* exclude, void* reserved);
+  using Move = BOOL(const wchar_t* existing, const wchar_t* new_name, DWORD flags);
+  Replace* replace;
+  Move* move;
 };
 
 /// The calls the host makes: the system's as it starts. A test puts its own
