@@ -1,9 +1,8 @@
 // Telling files apart on DOS: from 3.0 on, the name a file was opened under
 // as DOS resolves it (60h), with its drive, its full directory and DOS's own
 // upper case; the module's new file by its own name. DOS 2 has only the name
-// as given. A
-// standard handle is the module's named file when its drive, size, date and
-// time say so (named_file.cc).
+// as given. A standard handle is the module's named file when its drive,
+// size, date and time say so (named_file.cc).
 #include "platform/file_identity.h"
 
 #include "platform/dos/dos.h"
