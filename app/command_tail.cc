@@ -29,10 +29,8 @@ std::vector<SplitArgument> split_command_tail(std::string_view tail) {
         while (i < tail.size() && tail[i] == '\\') ++run, ++i;
         if (i < tail.size() && tail[i] == '"') {
           argument.text.append(run / 2, '\\');
-          if (run % 2 == 1)
-            argument.text += '"';
-          else
-            toggle_quotes();
+          if (run % 2 == 1) argument.text += '"';
+          else toggle_quotes();
           ++i;
         } else {
           argument.text.append(run, '\\');

@@ -132,10 +132,8 @@ int run_program(const std::vector<std::string>& arguments, const Host& host, Tab
     if (!screen_is_module) host.write_out(text);
   };
   const auto tell = [&](std::string_view text) {
-    if (errors_are_module)
-      lost = true;
-    else
-      host.write_err(text);
+    if (errors_are_module) lost = true;
+    else host.write_err(text);
   };
   if (!notice.empty()) tell(notice + "\n");
 

@@ -72,10 +72,8 @@ std::size_t entry_count(std::string_view text, bool quoted, TableFileIndex* dire
 
 void add_argument(std::vector<std::string>& list, std::string_view text, bool quoted, TableFileIndex* directories) {
   const std::size_t wildcard = quoted ? std::string_view::npos : first_wildcard(text);
-  if (wildcard == std::string_view::npos)
-    list.emplace_back(text);
-  else
-    expand_pattern(std::string(text), wildcard, list, directories);
+  if (wildcard == std::string_view::npos) list.emplace_back(text);
+  else expand_pattern(std::string(text), wildcard, list, directories);
 }
 
 // While the list is made, an allocation that finds no memory ends the run
@@ -130,10 +128,8 @@ void expand_pattern(const std::string& text, std::size_t wildcard_at, std::vecto
   const std::size_t first = list.size();
   each_match(prefix, text.substr(length), directories, false,
              [&](const std::string& name) { list.push_back(prefix + name); });
-  if (list.size() == first)
-    list.push_back(text);
-  else
-    std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+  if (list.size() == first) list.push_back(text);
+  else std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
 }
 
 std::vector<std::string> expand_arguments(const std::string& slot0, const std::vector<SplitArgument>& split,
@@ -148,8 +144,7 @@ std::vector<std::string> expand_arguments(const std::string& slot0, const std::v
 std::vector<std::string> expand_arguments(const std::string& slot0, std::span<char* const> shell_arguments,
                                           TableFileIndex* directories) {
   return build_list(
-      slot0, shell_arguments.size(),
-      [&](std::size_t i) { return entry_count(shell_arguments[i], false, directories); },
+      slot0, shell_arguments.size(), [&](std::size_t i) { return entry_count(shell_arguments[i], false, directories); },
       [&](std::vector<std::string>& list, std::size_t i) {
         add_argument(list, shell_arguments[i], false, directories);
       });

@@ -19,15 +19,13 @@ std::string slot0_text(SystemVersion version, std::string program_path);
 /// run-time error R6008 straight to the standard error handle and ends the
 /// process with status 255. The directories searched are kept in
 /// `directories` when given, for opening the tables found there.
-std::vector<std::string> expand_arguments(const std::string& slot0,
-                                                         const std::vector<SplitArgument>& split,
-                                                         TableFileIndex* directories = nullptr);
+std::vector<std::string> expand_arguments(const std::string& slot0, const std::vector<SplitArgument>& split,
+                                          TableFileIndex* directories = nullptr);
 
 /// The same for arguments the shell has already split and unquoted; each is
 /// taken as unquoted, so a pattern that reaches the program is expanded.
-std::vector<std::string> expand_arguments(const std::string& slot0,
-                                                         std::span<char* const> shell_arguments,
-                                                         TableFileIndex* directories = nullptr);
+std::vector<std::string> expand_arguments(const std::string& slot0, std::span<char* const> shell_arguments,
+                                          TableFileIndex* directories = nullptr);
 
 /// Appends to `list` the entries that the pattern `text` matches, sorted
 /// byte-wise, each behind the directory prefix as typed; or `text` itself

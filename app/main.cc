@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
   end_run_when_memory_fails();
   open_missing_standard_streams();
   const Host host = system_host();
-  const std::string slot0 =
-      slot0_text(host.system_version(), running_program_path(argc > 0 ? argv[0] : nullptr));
+  const std::string slot0 = slot0_text(host.system_version(), running_program_path(argc > 0 ? argv[0] : nullptr));
   // A host that hands over one command line gets it split by the program's
   // own rules; elsewhere the shell's split arguments are taken as they come.
   const std::optional<std::string> tail = raw_command_tail();
@@ -40,8 +39,7 @@ int main(int argc, char** argv) {
         return status;
       }
     }
-    arguments = tail ? expand_arguments(slot0, split, &directories)
-                     : expand_arguments(slot0, typed, &directories);
+    arguments = tail ? expand_arguments(slot0, split, &directories) : expand_arguments(slot0, typed, &directories);
   }
   const int status = run_program(arguments, host, std::move(directories));
   flush_standard_output();

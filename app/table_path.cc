@@ -25,8 +25,6 @@ void normalise_table_path(std::string& path, std::size_t name_at) {
     if (path[i] == '.') dot = i;
   if (dot != std::string::npos && path.size() - dot == 4)
     std::copy_n(".dbf", 4, path.begin() + static_cast<std::ptrdiff_t>(dot));  // the usual three letters: in place
-  else if (dot != std::string::npos && path.size() - dot < 4)
-    path.replace(dot, std::string::npos, ".dbf");
-  else
-    path += ".dbf";
+  else if (dot != std::string::npos && path.size() - dot < 4) path.replace(dot, std::string::npos, ".dbf");
+  else path += ".dbf";
 }

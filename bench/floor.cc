@@ -90,7 +90,10 @@ int main(int argc, char** argv) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) continue;
     ssize_t got = ::read(fd, bytes, prefix);
-    if (got < 32) { ::close(fd); continue; }
+    if (got < 32) {
+      ::close(fd);
+      continue;
+    }
     const unsigned length = bytes[8] | bytes[9] << 8;
     const std::size_t count = length < 32 ? 0 : (length - 32) / 32;
     const std::size_t needed = 32 + 32 * count;

@@ -14,9 +14,9 @@
 namespace {
 
 const char* const stems[] = {"CUS", "ORD", "ITM", "INV", "STK", "EMP", "VND", "PAY", "ACC", "LED"};
-const char* const words[] = {"CUSTNO", "NAME",  "ADDR",  "CITY",  "STATE", "ZIP",   "PHONE", "BALANCE",
-                             "ORDDATE", "QTY",  "PRICE", "TOTAL", "PAID",  "NOTES", "DESCR", "ITEMNO",
-                             "VENDOR",  "TERMS", "TAX",  "DISC",  "CODE",  "REMARK", "HIRED", "SALARY"};
+const char* const words[] = {"CUSTNO",  "NAME",  "ADDR",  "CITY",  "STATE", "ZIP",    "PHONE", "BALANCE",
+                             "ORDDATE", "QTY",   "PRICE", "TOTAL", "PAID",  "NOTES",  "DESCR", "ITEMNO",
+                             "VENDOR",  "TERMS", "TAX",   "DISC",  "CODE",  "REMARK", "HIRED", "SALARY"};
 
 struct Field {
   std::string name;
@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   const long count = std::atol(argv[2]);
   std::mt19937_64 random(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1990);
-  auto pick = [&](int low, int high) { return static_cast<int>(low + random() % static_cast<unsigned>(high - low + 1)); };
+  auto pick = [&](int low, int high) {
+    return static_cast<int>(low + random() % static_cast<unsigned>(high - low + 1));
+  };
 
   std::vector<unsigned char> bytes;
   for (long t = 0; t < count; ++t) {
@@ -46,8 +48,13 @@ int main(int argc, char** argv) {
       f.name = word.substr(0, 8) + std::to_string(i);
       if (f.name.size() > 10) f.name = f.name.substr(f.name.size() - 10);
       switch (pick(0, 9)) {
-        case 0: case 1: case 2: case 3: f.type = 'C', f.length = pick(1, 80), f.decimals = 0; break;
-        case 4: case 5: case 6: f.type = 'N', f.length = pick(1, 19), f.decimals = pick(0, 4); break;
+        case 0:
+        case 1:
+        case 2:
+        case 3: f.type = 'C', f.length = pick(1, 80), f.decimals = 0; break;
+        case 4:
+        case 5:
+        case 6: f.type = 'N', f.length = pick(1, 19), f.decimals = pick(0, 4); break;
         case 7: f.type = 'D', f.length = 8, f.decimals = 0; break;
         case 8: f.type = 'L', f.length = 1, f.decimals = 0; break;
         default: f.type = 'M', f.length = 10, f.decimals = 0; break;
@@ -59,8 +66,10 @@ int main(int argc, char** argv) {
     bytes.assign(32, 0);
     bytes[0] = 0x03, bytes[1] = 90, bytes[2] = 7, bytes[3] = 4;
     bytes[4] = static_cast<unsigned char>(records);
-    bytes[8] = static_cast<unsigned char>(header_length & 0xFF), bytes[9] = static_cast<unsigned char>(header_length >> 8);
-    bytes[10] = static_cast<unsigned char>(record_length & 0xFF), bytes[11] = static_cast<unsigned char>(record_length >> 8);
+    bytes[8] = static_cast<unsigned char>(header_length & 0xFF),
+    bytes[9] = static_cast<unsigned char>(header_length >> 8);
+    bytes[10] = static_cast<unsigned char>(record_length & 0xFF),
+    bytes[11] = static_cast<unsigned char>(record_length >> 8);
     for (const Field& f : fields) {
       unsigned char d[32] = {};
       for (std::size_t k = 0; k < f.name.size() && k < 11; ++k) d[k] = static_cast<unsigned char>(f.name[k]);

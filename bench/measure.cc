@@ -3,10 +3,10 @@
 // after -i, with \n for a line feed), standard output is discarded.
 //
 //   measure [-i INPUT] COMMAND ARG...
+#include <time.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <time.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>

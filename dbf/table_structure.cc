@@ -47,8 +47,8 @@ bool memory_for(std::size_t bytes) {
 }
 
 FieldDescriptor decode_descriptor(const unsigned char* bytes) {
-  return FieldDescriptor{std::string_view(reinterpret_cast<const char*>(bytes), name_length(bytes)),
-                         bytes[type_offset], bytes[length_offset], bytes[decimals_offset]};
+  return FieldDescriptor{std::string_view(reinterpret_cast<const char*>(bytes), name_length(bytes)), bytes[type_offset],
+                         bytes[length_offset], bytes[decimals_offset]};
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 // A signal, a break or a lack of memory can end the run at any moment; the
 // record each step keeps (platform/module_stop.h) tells the handler what to
 // remove and what to say.
-#include "platform/describe_error.h"
 #include "platform/module_file.h"
+#include "platform/describe_error.h"
 
 #include "platform/module_file_io.h"
 
@@ -62,8 +62,7 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
   file.name = name;
   const NameLook look = module_host::look_at_name(name, file);
   switch (look.kind) {
-    case NameKind::refused:
-      return refuse(file, look.error);
+    case NameKind::refused: return refuse(file, look.error);
     case NameKind::other:
       // A device, a pipe or a descriptor of this process: the module goes
       // there as it is written.
@@ -78,8 +77,7 @@ bool create_module_file(const std::string& name, ModuleFile& file, std::string& 
         return true;
       }
       break;
-    case NameKind::none:
-      break;
+    case NameKind::none: break;
   }
   // No stop comes between the new file's creation and its record, so that a
   // handler never leaves it behind.
@@ -110,8 +108,8 @@ bool close_module_file(ModuleFile& file) {
       module_host::hold_stops();
       record_for_stop(file, ModuleAtStop::copying);
       module_host::release_stops();
-      file.late_notice = module_in_place_notice(file.name, "the new file could not take its access (" +
-                                                          describe_error(attributes.error) + ")");
+      file.late_notice = module_in_place_notice(
+          file.name, "the new file could not take its access (" + describe_error(attributes.error) + ")");
       if (const int copied = module_host::copy_into_named_file(file); copied != 0) {
         file.error = copied;
         file.failed = ModuleStep::write;

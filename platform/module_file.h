@@ -18,10 +18,10 @@
 
 /// What stands under the output name, as the host's look at it found.
 enum class NameKind {
-  none,       // nothing: the module makes the name
-  file,       // a file on a disk, which the module replaces
-  other,      // a device, a pipe, a descriptor of this process: written in place
-  refused,    // the look failed, or the name is a directory: nothing is made
+  none,     // nothing: the module makes the name
+  file,     // a file on a disk, which the module replaces
+  other,    // a device, a pipe, a descriptor of this process: written in place
+  refused,  // the look failed, or the name is a directory: nothing is made
 };
 
 struct NameLook {

@@ -1,8 +1,8 @@
 // The module file's buffer and its way to the name: the writer composes the
 // text straight into the buffer, it goes to the new file in large pieces, and
 // the closed file is put in place by the host.
-#include "platform/describe_error.h"
 #include "platform/output_file.h"
+#include "platform/describe_error.h"
 
 #include <algorithm>
 #include <new>
@@ -51,9 +51,7 @@ void module_text_added(ModuleFile& file, const char* end) {
   file.used = static_cast<std::size_t>(end - file.buffer.get());
 }
 
-std::string_view module_pending_text(const ModuleFile& file) {
-  return std::string_view(file.buffer.get(), file.used);
-}
+std::string_view module_pending_text(const ModuleFile& file) { return std::string_view(file.buffer.get(), file.used); }
 
 bool finish_module_writing(ModuleFile& file) {
   if (file.handle < 0) return file.error == 0;
@@ -70,10 +68,12 @@ bool finish_module_writing(ModuleFile& file) {
 }
 
 std::string module_failure_lines(const ModuleFile& file) {
-  std::string lines = file.failed == ModuleStep::place ? "Unable to replace output file " : "Unable to write output file ";
+  std::string lines =
+      file.failed == ModuleStep::place ? "Unable to replace output file " : "Unable to write output file ";
   lines += file.name + ": " + describe_error(file.error) + "\n";
   if (file.cut) lines += file.name + " is incomplete\n";
-  if (file.remove_error != 0) lines += "Unable to remove " + file.new_path + ": " + describe_error(file.remove_error) + "\n";
+  if (file.remove_error != 0)
+    lines += "Unable to remove " + file.new_path + ": " + describe_error(file.remove_error) + "\n";
   return lines;
 }
 

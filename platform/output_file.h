@@ -30,11 +30,11 @@ struct ModuleFile {
   std::size_t capacity = 0;
   int error = 0;
   ModuleStep failed = ModuleStep::none;
-  std::string name;      // the output name as typed
-  std::string target;    // the file the module replaces, a link's target resolved (the host's form)
-  std::string new_path;  // the new file this run made, as told to the user; empty when the module is written in place
-  std::string new_name;  // the same in the host's form (on POSIX, its name in `directory`)
-  int directory = -1;    // the target's directory, held open for the run where the host can (POSIX)
+  std::string name;       // the output name as typed
+  std::string target;     // the file the module replaces, a link's target resolved (the host's form)
+  std::string new_path;   // the new file this run made, as told to the user; empty when the module is written in place
+  std::string new_name;   // the same in the host's form (on POSIX, its name in `directory`)
+  int directory = -1;     // the target's directory, held open for the run where the host can (POSIX)
   FileIdentity replaced;  // the file that stands under the name now; empty when none does or the host cannot tell
   bool existed = false;   // a file stood under the name when the module was begun
   bool in_place = false;  // the module is written into the named file itself

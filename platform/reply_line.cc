@@ -4,7 +4,7 @@ std::optional<ReplyLine> read_reply_line(int (*next_byte)(), std::size_t max_len
   int byte = next_byte();
   if (byte == end_of_input) return std::nullopt;
   ReplyLine reply;
-  std::size_t length = 0;  // bytes of the name seen, stored or not
+  std::size_t length = 0;   // bytes of the name seen, stored or not
   bool name_ended = false;  // a zero byte has ended the name; the rest of the line is read and dropped
   int last = end_of_input;
   bool ended_by_line_feed = false;

@@ -7,12 +7,12 @@ namespace {
 
 // What one place of a pattern matches, once the rule has read it.
 enum class Step : unsigned char {
-  literal,      // the character itself
-  any_run,      // any run of characters, none too
-  one,          // exactly one character
-  up_to_last_dot,  // DOS_STAR: any run that leaves out the name's last dot
-  one_or_none,  // DOS_QM: one character other than a dot; none at a dot or the end
-  dot_or_end,   // DOS_DOT: a dot, or nothing at the end of the name
+  literal,             // the character itself
+  any_run,             // any run of characters, none too
+  one,                 // exactly one character
+  up_to_last_dot,      // DOS_STAR: any run that leaves out the name's last dot
+  one_or_none,         // DOS_QM: one character other than a dot; none at a dot or the end
+  dot_or_end,          // DOS_DOT: a dot, or nothing at the end of the name
   dot_or_dotless_end,  // a dot, or nothing at the end of a name without any dot
 };
 

@@ -86,8 +86,7 @@ bool plain_literal_text(std::string_view value) {
   return true;
 }
 
-void append_literal(std::string& out, std::string_view prefix, std::string_view value,
-                    std::string_view suffix) {
+void append_literal(std::string& out, std::string_view prefix, std::string_view value, std::string_view suffix) {
   if (plain_literal_text(value)) {
     const std::size_t at = out.size();
     out.resize(at + prefix.size() + value.size() + suffix.size() + 2);

@@ -41,8 +41,7 @@ bool plain_literal_text(std::string_view value);
 /// and each `&`; never in square brackets. No line break and no quote of the
 /// value can end the expression early, and no macro text stands inside a
 /// quoted piece.
-void append_literal(std::string& out, std::string_view prefix, std::string_view value,
-                    std::string_view suffix = {});
+void append_literal(std::string& out, std::string_view prefix, std::string_view value, std::string_view suffix = {});
 
 /// The most bytes append_literal writes for `size` bytes of prefix, value
 /// and suffix: CHR(nnn) and a joining " + " for every byte (an `&`, as

@@ -67,10 +67,8 @@ class LineGroup {
   // its size.
   void put_name_literal(std::string_view value) {
     if (wide_words && value.size() - 4 <= 12 && put_short_plain_literal(value)) return;
-    if (plain_literal_text(value))
-      put_plain_literal("", value);
-    else
-      put_expression("", value, "");
+    if (plain_literal_text(value)) put_plain_literal("", value);
+    else put_expression("", value, "");
   }
 
   // A literal of a value of 4 to 16 bytes alone (a field name, mostly) when

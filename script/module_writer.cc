@@ -68,10 +68,8 @@ void write_script_header(OutputChannel& channel, std::string_view program_name, 
 void write_table_block(OutputChannel& channel, std::string_view table_name, const TableStructure& structure) {
   const bool plain_name = plain_literal_text(table_name);
   const auto put_name = [&](LineGroup& group, std::string_view prefix, std::string_view suffix = {}) {
-    if (plain_name)
-      group.put_plain_literal(prefix, table_name, suffix);
-    else
-      group.put_expression(prefix, table_name, suffix);
+    if (plain_name) group.put_plain_literal(prefix, table_name, suffix);
+    else group.put_expression(prefix, table_name, suffix);
   };
   const std::size_t name_bound = literal_bound(table_name.size() + 20);
   LineGroup opening(channel, 128 + 2 * name_bound);

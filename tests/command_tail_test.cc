@@ -19,7 +19,9 @@ std::string shown(const std::vector<SplitArgument>& arguments) {
 }  // namespace
 
 TEST(SplitCommandTail, QuotesBlanksAndBackslashRuns) {
-  struct Case { std::string tail, arguments; };
+  struct Case {
+    std::string tail, arguments;
+  };
   const Case cases[] = {
       {"", ""},
       {" \t  \t", ""},

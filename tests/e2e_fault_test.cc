@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -51,9 +51,10 @@ std::map<std::string, std::string> snapshot() {
     const std::string name = entry.path().lexically_relative(".").string();
     const auto status = entry.symlink_status();
     entries[name] = std::filesystem::is_regular_file(status) ? read_file(name)
-                    : std::filesystem::is_symlink(status)    ? "<link to " + std::filesystem::read_symlink(name).string() + ">"
-                    : std::filesystem::is_directory(status)  ? "<directory>"
-                                                              : "<other>";
+                    : std::filesystem::is_symlink(status)
+                        ? "<link to " + std::filesystem::read_symlink(name).string() + ">"
+                    : std::filesystem::is_directory(status) ? "<directory>"
+                                                            : "<other>";
   }
   return entries;
 }
@@ -398,7 +399,9 @@ TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
   // Killed while the screen question waits: the module has not replaced the
   // named file, which holds what the dialogue wrote there before the module
   // was begun and nothing after, not even the next prompt.
-  struct Case { std::string input, shown; };
+  struct Case {
+    std::string input, shown;
+  };
   const Case cases[] = {
       {.input = "same.prg\ny", .shown = "Enter name of output file: \aFile same.prg already EXISTS!  Overwrite? y\n"},
       {.input = "other.prg\nnOLD.PRG\nY",
@@ -411,10 +414,9 @@ TEST(FaultRun, StandardOutputThatIsTheModuleGetsNoPromptAfterItsCreation) {
     write_file("OLD.PRG", "old");
     write_file("other.prg", "keep");
     const std::string module = c.input.starts_with("same") ? "same.prg" : "OLD.PRG";
-    const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input,
-                                   {.standard_output_file = module, .after_input = [](pid_t pid) {
-                                      ::kill(pid, SIGTERM);
-                                    }});
+    const PipedRun run =
+        run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.input,
+                  {.standard_output_file = module, .after_input = [](pid_t pid) { ::kill(pid, SIGTERM); }});
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
     EXPECT_EQ(c.shown, read_file(module));
     EXPECT_EQ("keep", read_file("other.prg"));
@@ -428,7 +430,11 @@ TEST(FaultRun, StreamsAppendedToTheNamedFileLeaveItAsItWas) {
   // the old module keeps its bytes and what the dialogue wrote there before
   // the module was begun, and gets nothing more, not even the line that
   // tells of the end.
-  struct Case { std::string name; RunOptions options; std::string added; };
+  struct Case {
+    std::string name;
+    RunOptions options;
+    std::string added;
+  };
   const Case cases[] = {
       {.name = "standard output",
        .options = {.standard_output_file = "OLD.PRG", .append_to_files = true},
@@ -441,9 +447,7 @@ TEST(FaultRun, StreamsAppendedToTheNamedFileLeaveItAsItWas) {
     write_file("CUSTOMER.DBF", customer_table());
     write_file("OLD.PRG", "old");
     RunOptions options = c.options;
-    options.after_input = [](pid_t pid) {
-      ::kill(pid, SIGTERM);
-    };
+    options.after_input = [](pid_t pid) { ::kill(pid, SIGTERM); };
     const PipedRun run = run_piped(program, {"schemakr", "CUSTOMER.DBF"}, "OLD.PRG\ny", options);
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
     EXPECT_EQ("old" + c.added, read_file("OLD.PRG"));
@@ -472,9 +476,10 @@ TEST(FaultRun, TablesThatChangeBetweenTheListAndTheRead) {
                                    expected = snapshot();
                                  }});
   EXPECT_EQ(0, exit_status(run));
-  EXPECT_EQ("Unable to open GONE.dbf\nUnable to read field description\nUnable to open NOWDIR.dbf\n"
-            "Unable to read Dbase header record\n",
-            run.err);
+  EXPECT_EQ(
+      "Unable to open GONE.dbf\nUnable to read field description\nUnable to open NOWDIR.dbf\n"
+      "Unable to read Dbase header record\n",
+      run.err);
   const std::string module = read_file("OUT.PRG");
   EXPECT_NE(std::string::npos, module.find("FILE(\"KEPT.dbf\")"));
   EXPECT_EQ(8 + 13 + 9 + 6, std::count(module.begin(), module.end(), '\n'));
@@ -488,7 +493,7 @@ TEST(FaultRun, OutputThatCannotBeHad) {
     std::string name, input, out, err;
     RunOptions options = {};
     std::function<void()> while_asked = {};  // while the screen question waits
-    std::string incomplete = {};  // a file written in place, left incomplete
+    std::string incomplete = {};             // a file written in place, left incomplete
   };
   const std::string overwrite = "\aFile OLD.PRG already EXISTS!  Overwrite? y\n";
   // A regular file under /dev is a file like any other: it is replaced.
@@ -633,7 +638,12 @@ TEST(FaultRun, StandardStreamsClosedOrGone) {
   auto before = snapshot();
   before.erase("OUT.PRG");
 
-  struct Case { std::string name; RunOptions options; int status; std::string out, err; };
+  struct Case {
+    std::string name;
+    RunOptions options;
+    int status;
+    std::string out, err;
+  };
   const Case cases[] = {
       // A closed descriptor is taken by the null device, never by the module
       // or a table, so no prompt and no message lands in the module.
@@ -672,7 +682,12 @@ TEST(FaultRun, StandardStreamsClosedOrGone) {
 }
 
 TEST(FaultRun, InputThatEndsOrIsClosedAtEachQuestion) {
-  struct Case { std::string name, input; bool no_input; int status; bool module; };
+  struct Case {
+    std::string name, input;
+    bool no_input;
+    int status;
+    bool module;
+  };
   const Case cases[] = {
       {.name = "closed from the start", .input = "", .no_input = true, .status = 1, .module = false},
       {.name = "ends at the name prompt", .input = "", .no_input = false, .status = 1, .module = false},
@@ -702,7 +717,10 @@ TEST(FaultRun, InputThatEndsOrIsClosedAtEachQuestion) {
 TEST(FaultRun, ThousandsOfTablesUnderSixteenOpenFiles) {
   // Tables in upper case are found by reading their directory: every
   // directory read is closed again too.
-  struct Case { std::string name; int tables, directories; };
+  struct Case {
+    std::string name;
+    int tables, directories;
+  };
   const Case cases[] = {
       {.name = "one directory", .tables = 2000, .directories = 1},
       {.name = "a directory for each table", .tables = 20, .directories = 20},
@@ -735,7 +753,12 @@ TEST(FaultRun, TheLeastDescriptorsARunNeeds) {
   // table (or the directory read to find it). With five, a table finds no
   // free handle and is told so, as one that cannot be opened; a module that
   // replaces a file cannot then take its access, and the old file stays.
-  struct Case { std::string name, input; unsigned long limit; int status; std::string err, module; };
+  struct Case {
+    std::string name, input;
+    unsigned long limit;
+    int status;
+    std::string err, module;
+  };
   const std::string unable = "Unable to open CUSTOMER.dbf\nUnable to open ORDERS.dbf\n";
   const Case cases[] = {
       {.name = "six, a new name", .input = "NEW.PRG\nn", .limit = 6, .status = 0, .err = "", .module = "NEW.PRG"},
@@ -759,9 +782,10 @@ TEST(FaultRun, TheLeastDescriptorsARunNeeds) {
     EXPECT_EQ(c.status, exit_status(run));
     EXPECT_EQ(c.err, run.err);
     const std::string name = c.input.substr(0, 7);
-    EXPECT_EQ(c.module == "keep" ? "keep"
-                                 : module_of(name, c.err.empty() ? std::vector<std::string>{"CUSTOMER.dbf", "ORDERS.dbf"}
-                                                                 : std::vector<std::string>{}),
+    EXPECT_EQ(c.module == "keep"
+                  ? "keep"
+                  : module_of(name, c.err.empty() ? std::vector<std::string>{"CUSTOMER.dbf", "ORDERS.dbf"}
+                                                  : std::vector<std::string>{}),
               read_file(name));
     EXPECT_EQ(std::vector<std::string>{}, new_files_here());
   }
@@ -896,8 +920,8 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
         EXPECT_EQ("", problems) << failure.kind << " call " << at << " of " << counted->second
                                 << (failure.signal != 0 ? " followed by " + std::string(strsignal(failure.signal))
                                                         : " failing with " + std::string(std::strerror(failure.error)))
-                                << (failure.from_then_on ? " from then on" : "")
-                                << ": " << (WIFEXITED(run.status) ? "status " : "signal ")
+                                << (failure.from_then_on ? " from then on" : "") << ": "
+                                << (WIFEXITED(run.status) ? "status " : "signal ")
                                 << (WIFEXITED(run.status) ? status : WTERMSIG(run.status))
                                 << ", standard error: " << run.err;
         if (!problems.empty()) ++failed_runs;
@@ -909,7 +933,11 @@ TEST(FaultRun, EveryCallOfTheSystemFailsInTurn) {
 TEST(FaultRun, FifoWithAReaderGetsTheWholeModule) {
   // The reader opens the FIFO once and reads it to its end, as `cat` does;
   // a module larger than the pipe holds waits for it and arrives whole.
-  struct Case { std::string name; std::size_t tables; int reader_delay_ms = 0; };
+  struct Case {
+    std::string name;
+    std::size_t tables;
+    int reader_delay_ms = 0;
+  };
   const Case cases[] = {
       {.name = "a small module", .tables = 1},
       {.name = "a module larger than the pipe holds", .tables = 200},
@@ -952,7 +980,10 @@ TEST(FaultRun, TwoRunsOnOneName) {
   // The first run has begun its module and waits at the screen question
   // while a second one writes a longer module under the same name; then
   // the first one ends. The name holds one run's module whole: the last.
-  struct Case { std::string name; bool old_module; };
+  struct Case {
+    std::string name;
+    bool old_module;
+  };
   const Case cases[] = {{.name = "a new name", .old_module = false}, {.name = "an old module", .old_module = true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -960,15 +991,12 @@ TEST(FaultRun, TwoRunsOnOneName) {
     write_file("CUSTOMER.DBF", customer_table());
     if (c.old_module) write_file("SAME.PRG", "old");
     PipedRun second;
-    const PipedRun first =
-        run_piped(program, {"schemakr", "CUSTOMER.DBF"}, c.old_module ? "SAME.PRG\ny" : "SAME.PRG\n",
-                  {.after_input = [&](pid_t) {
-                     // Asked to overwrite or not, the second run writes the same module.
-                     second = run_piped(program, {"schemakr", "CUSTOMER.DBF", "CUSTOMER.DBF", "CUSTOMER.DBF"},
-                                        "SAME.PRG\nyn");
-                     EXPECT_EQ(module_of("SAME.PRG", {"CUSTOMER.dbf", "CUSTOMER.dbf", "CUSTOMER.dbf"}),
-                               read_file("SAME.PRG"));
-                   }});
+    const PipedRun first = run_piped(
+        program, {"schemakr", "CUSTOMER.DBF"}, c.old_module ? "SAME.PRG\ny" : "SAME.PRG\n", {.after_input = [&](pid_t) {
+          // Asked to overwrite or not, the second run writes the same module.
+          second = run_piped(program, {"schemakr", "CUSTOMER.DBF", "CUSTOMER.DBF", "CUSTOMER.DBF"}, "SAME.PRG\nyn");
+          EXPECT_EQ(module_of("SAME.PRG", {"CUSTOMER.dbf", "CUSTOMER.dbf", "CUSTOMER.dbf"}), read_file("SAME.PRG"));
+        }});
     const PipedRun& later = second;
     for (const PipedRun* run : {&first, &later}) {
       EXPECT_EQ(0, exit_status(*run));
@@ -1003,12 +1031,12 @@ TEST(FaultRun, DirectoryThatFailsWhileItIsRead) {
     for (std::size_t i = 0; i + 1 < at; ++i)
       if (listed[i].ends_with(".DBF")) kept.push_back(listed[i].substr(0, 1) + ".dbf");
     std::sort(kept.begin(), kept.end());
-    const PipedRun run = run_piped(program, {"schemakr", "*.DBF"}, "OUT.PRG\nn",
-                                   failing_call({"readdir", EIO}, static_cast<long>(at)));
+    const PipedRun run =
+        run_piped(program, {"schemakr", "*.DBF"}, "OUT.PRG\nn", failing_call({"readdir", EIO}, static_cast<long>(at)));
     EXPECT_EQ(1, exit_status(run));
-    EXPECT_EQ("Unable to read directory .: Input/output error\n" +
-                  std::string(kept.empty() ? "Unable to open *.dbf\n" : ""),
-              run.err);
+    EXPECT_EQ(
+        "Unable to read directory .: Input/output error\n" + std::string(kept.empty() ? "Unable to open *.dbf\n" : ""),
+        run.err);
     EXPECT_EQ(std::string::npos, run.out.find("SCHEMAKR Done!"));
     EXPECT_EQ(module_of("OUT.PRG", kept), read_file("OUT.PRG"));
   }
@@ -1101,8 +1129,9 @@ std::string access_list_with_user(unsigned user, unsigned permissions) {
     for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
   };
   put(2, 4);  // the version
-  const struct { unsigned tag, permissions, id; } entries[] = {
-      {0x01, 6, ~0u}, {0x02, permissions, user}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  const struct {
+    unsigned tag, permissions, id;
+  } entries[] = {{0x01, 6, ~0u}, {0x02, permissions, user}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
   for (const auto& entry : entries) put(entry.tag, 2), put(entry.permissions, 2), put(entry.id, 4);
   return bytes;
 }
@@ -1123,11 +1152,11 @@ TEST(FaultRun, ReplacedModuleKeepsTheOldOnesAccess) {
   struct Case {
     std::string name;
     int mode;
-    bool access_list = false;   // the old file has one, and an attribute of its own
-    unsigned owner = 0;         // the old file's owner and group
+    bool access_list = false;  // the old file has one, and an attribute of its own
+    unsigned owner = 0;        // the old file's owner and group
     RunOptions options = {};
     std::string err = "";
-    bool same_inode = false;    // the module ends in the old file itself
+    bool same_inode = false;  // the module ends in the old file itself
   };
   const bool root = ::geteuid() == 0;
   const Case cases[] = {
@@ -1328,7 +1357,11 @@ TEST(FaultRun, NamesThatARenameCannotReplace) {
   // directory, and a file that is a mount point of its own, are written in
   // place, with the notice; the file keeps its owner and its place.
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make another user's file and to bind-mount one";
-  struct Case { std::string name, module, err; int user; bool mount; };
+  struct Case {
+    std::string name, module, err;
+    int user;
+    bool mount;
+  };
   const Case cases[] = {
       {.name = "another user's file in a sticky directory",
        .module = "sticky/OTHER.PRG",

@@ -89,7 +89,10 @@ TEST(PipedRun, ScreenCopyReachesAPipeWhileTheModuleIsMade) {
 
 TEST(PipedRun, KeysAndLinesShareOneStream) {
   ScopedTempDir dir;
-  struct Case { std::string input, out, module; int status; };
+  struct Case {
+    std::string input, out, module;
+    int status;
+  };
   const std::string asked = "\aFile OLD.PRG already EXISTS!  Overwrite? ";
   const Case cases[] = {
       {"NEW.PRG\nn", name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!", "NEW.PRG", 0},
@@ -148,13 +151,16 @@ TEST(PipedRun, ModuleIsMadeAsTheUmaskAllowsOrAsTheOldOneWas) {
   // its target replaced; a link that leads nowhere makes its target.
   namespace fs = std::filesystem;
   enum class Name { plain, link, dangling_link };
-  struct Case { int umask; int old_mode; Name name; int mode; };  // old_mode -1: no old module
+  struct Case {
+    int umask;
+    int old_mode;
+    Name name;
+    int mode;
+  };  // old_mode -1: no old module
   const Case cases[] = {
-      {0002, -1, Name::plain, 0664},       {0022, -1, Name::plain, 0644},
-      {0077, -1, Name::plain, 0600},       {0000, -1, Name::plain, 0666},
-      {0022, 0640, Name::plain, 0640},     {0000, 0600, Name::plain, 0600},
-      {0077, 0755, Name::plain, 0755},     {0022, 0640, Name::link, 0640},
-      {0022, -1, Name::dangling_link, 0644},
+      {0002, -1, Name::plain, 0664},   {0022, -1, Name::plain, 0644},   {0077, -1, Name::plain, 0600},
+      {0000, -1, Name::plain, 0666},   {0022, 0640, Name::plain, 0640}, {0000, 0600, Name::plain, 0600},
+      {0077, 0755, Name::plain, 0755}, {0022, 0640, Name::link, 0640},  {0022, -1, Name::dangling_link, 0644},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.old_mode) + " " +
@@ -174,7 +180,8 @@ TEST(PipedRun, ModuleIsMadeAsTheUmaskAllowsOrAsTheOldOneWas) {
     EXPECT_EQ(static_cast<fs::perms>(c.mode), fs::status(target).permissions());
     EXPECT_TRUE(read_file(target).starts_with("* Source File " + name + "\r\n"));
     std::set<std::string> entries, expected = {"real", target};
-    for (const auto& entry : fs::recursive_directory_iterator(".")) entries.insert(entry.path().lexically_relative("."));
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+      entries.insert(entry.path().lexically_relative("."));
     if (link) {
       EXPECT_EQ(target, fs::read_symlink(name));
       expected.insert(name);
@@ -196,9 +203,10 @@ TEST(PipedRun, UsageScreenAndExitStatus) {
     EXPECT_EQ(1, exit_status(run));
     EXPECT_EQ(usage_screen(), run.out);
     // On Linux the last lines name the manual page and the installed README.
-    EXPECT_TRUE(run.out.ends_with("\n\t     Full manual: man schemakr. The README, in the sources or\n"
-                                  "\tin share/doc/schemakr, sums up every message and exit status.\n\n"
-                                  "\t            The SCHEMAKR project\n\t     Free software under the MIT licence.\n"))
+    EXPECT_TRUE(
+        run.out.ends_with("\n\t     Full manual: man schemakr. The README, in the sources or\n"
+                          "\tin share/doc/schemakr, sums up every message and exit status.\n\n"
+                          "\t            The SCHEMAKR project\n\t     Free software under the MIT licence.\n"))
         << run.out;
     EXPECT_EQ("", run.err);
     EXPECT_FALSE(file_exists("OUT.PRG"));
@@ -210,7 +218,10 @@ TEST(PipedRun, HelpAndVersionAsTheOnlyArgument) {
   write_file("--help.dbf", customer_table());
   write_file("CUSTOMER.DBF", customer_table());
   const std::string made = name_prompt + echo_prompt + "n\n\nSCHEMAKR Done!";
-  struct Case { std::vector<std::string> arguments; std::string out, err, tables; };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out, err, tables;
+  };
   const Case cases[] = {
       {{"schemakr", "--help"}, usage_screen(), "", ""},
       {{"schemakr", "--version"}, "schemakr " SCHEMAKR_VERSION "\n", "", ""},
@@ -287,7 +298,8 @@ TEST(PipedRun, ArgumentListBeyondMemory) {
   EXPECT_EQ("\r\nrun-time error R6008\r\n- not enough space for arguments\r\n", run.err);
   EXPECT_EQ("keep", read_file("OUT.PRG"));
   // The same run with room enough gets through to the dialogue.
-  const PipedRun roomy = run_piped(program, {"schemakr", prefix + "T1*.DBF"}, "NEW.PRG\nn", {.limits = {{RLIMIT_AS, 96ul << 20}}});
+  const PipedRun roomy =
+      run_piped(program, {"schemakr", prefix + "T1*.DBF"}, "NEW.PRG\nn", {.limits = {{RLIMIT_AS, 96ul << 20}}});
   EXPECT_EQ(0, exit_status(roomy));
 }
 
@@ -376,7 +388,10 @@ TEST(PipedRun, NamesWithSeveralDots) {
   write_file("orders.dbf", dbf_table({{"OLDNO", 'N', 8, 0}}));
   write_file("A.B.dbf", dbf_table({{"AB", 'C', 1, 0}}));
   write_file("A.dbf", dbf_table({{"A", 'C', 1, 0}}));
-  struct Case { std::vector<std::string> arguments; std::string tables, err; };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string tables, err;
+  };
   const Case cases[] = {
       {{"*.dbf"}, "A.B.dbf A.dbf orders.2023.dbf orders.dbf ", ""},
       {{"orders.2023.dbf"}, "orders.2023.dbf ", ""},
@@ -398,8 +413,7 @@ TEST(PipedRun, NamesWithSeveralDots) {
     // tells which file was read.
     const std::string module = read_file("OUT.PRG");
     EXPECT_EQ(c.tables, module_tables(module));
-    EXPECT_EQ(c.tables.find("orders.2023.dbf") != std::string::npos,
-              module.find("\"ORDERNO\"") != std::string::npos);
+    EXPECT_EQ(c.tables.find("orders.2023.dbf") != std::string::npos, module.find("\"ORDERNO\"") != std::string::npos);
     EXPECT_EQ(c.tables.find("A.B.dbf") != std::string::npos, module.find("\"AB\"") != std::string::npos);
   }
 }
@@ -422,7 +436,11 @@ TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
   std::filesystem::create_directory("noread");
   write_file("noread/CUSTOMER.DBF", dbf_table({{"UNLISTED", 'C', 1, 0}}));
   std::filesystem::permissions("noread", std::filesystem::perms::owner_exec);
-  struct Case { std::vector<std::string> arguments; std::string blocks, err; int status = 0; };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string blocks, err;
+    int status = 0;
+  };
   const Case cases[] = {
       // The names the pattern finds keep their case in the lookup, and the
       // table names of the module keep the forced ".dbf".
@@ -436,8 +454,10 @@ TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
       {{"twin/T"}, "", "Unable to open twin/T.dbf\n"},
       // Under a file there is no directory to read, and nothing fails.
       {{"A.DBF/*.DBF", "A.DBF/customer"}, "", "Unable to open A.DBF/*.dbf\nUnable to open A.DBF/customer.dbf\n"},
-      {{"noread/CUSTOMER.DBF", "noread/customer"}, "CUSTOMER.dbf:UNLISTED ",
-       "Unable to read directory noread/: Permission denied\nUnable to open noread/customer.dbf\n", 1},
+      {{"noread/CUSTOMER.DBF", "noread/customer"},
+       "CUSTOMER.dbf:UNLISTED ",
+       "Unable to read directory noread/: Permission denied\nUnable to open noread/customer.dbf\n",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -454,7 +474,8 @@ TEST(PipedRun, CaseTwinsAreReadUnderTheNameGiven) {
     for (std::size_t at = 0; (at = module.find("IF .NOT. FILE(\"", at)) != std::string::npos;) {
       at += 15;
       const std::size_t field = module.find("field_name WITH \"", at) + 17;
-      blocks += module.substr(at, module.find('"', at) - at) + ':' + module.substr(field, module.find('"', field) - field) + ' ';
+      blocks += module.substr(at, module.find('"', at) - at) + ':' +
+                module.substr(field, module.find('"', field) - field) + ' ';
     }
     EXPECT_EQ(c.blocks, blocks);
   }

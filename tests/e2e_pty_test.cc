@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -53,8 +53,9 @@ TEST(TerminalRun, SingleKeysWithoutEnter) {
   const std::string transcript = run.transcript();
   // The terminal echoes the reply lines; the key at the screen question is
   // not echoed, only the program's "y" shows.
-  const std::string start = "Enter name of output file: OLD.PRG\n\aFile OLD.PRG already EXISTS!  Overwrite? n\n"
-                            "Enter name of output file: NEW.PRG\nDisplay Output to Screen? y\n* Source File NEW.PRG\n";
+  const std::string start =
+      "Enter name of output file: OLD.PRG\n\aFile OLD.PRG already EXISTS!  Overwrite? n\n"
+      "Enter name of output file: NEW.PRG\nDisplay Output to Screen? y\n* Source File NEW.PRG\n";
   EXPECT_EQ(start, transcript.substr(0, start.size()));
   EXPECT_NE(std::string::npos, transcript.find("  REPLACE field_name WITH \"BALANCE\", field_type WITH \"N\", ;\n"));
   EXPECT_TRUE(transcript.ends_with("* End of Program NEW.PRG *\n*******************************\n\nSCHEMAKR Done!"));
@@ -98,24 +99,39 @@ TEST(TerminalRun, SignalAtAKeyOrWhileWritingLeavesTheOldModule) {
   // with the screen copy on, the program held up by a terminal that is not
   // read.
   enum class At { overwrite_question, screen_question, screen_question_after_overwrite, writing };
-  struct Case { int signal; At at; bool ignored_at_start = false; };
+  struct Case {
+    int signal;
+    At at;
+    bool ignored_at_start = false;
+  };
   const Case cases[] = {
-      {SIGINT, At::overwrite_question},  {SIGINT, At::screen_question},
-      {SIGINT, At::screen_question_after_overwrite},  {SIGINT, At::writing},
-      {SIGTERM, At::overwrite_question}, {SIGTERM, At::screen_question},
-      {SIGTERM, At::screen_question_after_overwrite}, {SIGTERM, At::writing},
-      {SIGHUP, At::overwrite_question},  {SIGHUP, At::screen_question},
-      {SIGHUP, At::screen_question_after_overwrite},  {SIGHUP, At::writing},
+      {SIGINT, At::overwrite_question},
+      {SIGINT, At::screen_question},
+      {SIGINT, At::screen_question_after_overwrite},
+      {SIGINT, At::writing},
+      {SIGTERM, At::overwrite_question},
+      {SIGTERM, At::screen_question},
+      {SIGTERM, At::screen_question_after_overwrite},
+      {SIGTERM, At::writing},
+      {SIGHUP, At::overwrite_question},
+      {SIGHUP, At::screen_question},
+      {SIGHUP, At::screen_question_after_overwrite},
+      {SIGHUP, At::writing},
       {SIGQUIT, At::writing},
       // The other signals whose usual effect ends a process.
-      {SIGUSR1, At::screen_question_after_overwrite}, {SIGUSR2, At::screen_question_after_overwrite},
-      {SIGALRM, At::screen_question_after_overwrite}, {SIGVTALRM, At::screen_question_after_overwrite},
-      {SIGPROF, At::screen_question_after_overwrite}, {SIGXCPU, At::screen_question_after_overwrite},
-      {SIGPOLL, At::screen_question_after_overwrite}, {SIGPWR, At::screen_question_after_overwrite},
+      {SIGUSR1, At::screen_question_after_overwrite},
+      {SIGUSR2, At::screen_question_after_overwrite},
+      {SIGALRM, At::screen_question_after_overwrite},
+      {SIGVTALRM, At::screen_question_after_overwrite},
+      {SIGPROF, At::screen_question_after_overwrite},
+      {SIGXCPU, At::screen_question_after_overwrite},
+      {SIGPOLL, At::screen_question_after_overwrite},
+      {SIGPWR, At::screen_question_after_overwrite},
       {SIGUSR1, At::screen_question},
       // A signal ignored when the program starts (as under nohup) stays
       // ignored while a key is awaited: the run goes on and ends as usual.
-      {SIGHUP, At::screen_question, true},  {SIGTERM, At::screen_question, true},
+      {SIGHUP, At::screen_question, true},
+      {SIGTERM, At::screen_question, true},
       {SIGQUIT, At::screen_question, true},
   };
   const char* const places[] = {"at the overwrite question", "at the screen question",
@@ -152,10 +168,8 @@ TEST(TerminalRun, SignalAtAKeyOrWhileWritingLeavesTheOldModule) {
       ASSERT_TRUE(run.wait_for("Creating T10100.dbf"));
       ::usleep(300 * 1000);
     }
-    if (c.signal == SIGINT)
-      run.send("\x03");  // Ctrl-C, as the terminal sends it
-    else
-      ::kill(run.pid(), c.signal);
+    if (c.signal == SIGINT) run.send("\x03");  // Ctrl-C, as the terminal sends it
+    else ::kill(run.pid(), c.signal);
     if (c.ignored_at_start) {
       // Time for the signal to arrive before the key does.
       ::usleep(200 * 1000);
@@ -185,8 +199,8 @@ TEST(TerminalRun, SignalAtAKeyOrWhileWritingLeavesTheOldModule) {
     EXPECT_EQ(names, after);
     // The line starts a line of its own, below the question.
     const bool told = !made && c.at != At::overwrite_question;
-    EXPECT_EQ(told, run.transcript().find("\nSCHEMAKR stopped: " +
-                                          std::string(overwrite ? "OLD.PRG is unchanged\n" : "NEW.PRG was not made\n")) !=
+    EXPECT_EQ(told, run.transcript().find("\nSCHEMAKR stopped: " + std::string(overwrite ? "OLD.PRG is unchanged\n"
+                                                                                         : "NEW.PRG was not made\n")) !=
                         std::string::npos)
         << run.transcript().substr(0, 400);
   }
@@ -195,8 +209,8 @@ TEST(TerminalRun, SignalAtAKeyOrWhileWritingLeavesTheOldModule) {
 TEST(TerminalRun, KeysAtTheOverwriteQuestion) {
   struct Case {
     std::string name, keys;
-    bool overwrite;      // the keys say yes, and answer the screen question too
-    std::string shown;   // what follows "Overwrite? " up to the next prompt
+    bool overwrite;     // the keys say yes, and answer the screen question too
+    std::string shown;  // what follows "Overwrite? " up to the next prompt
   };
   const Case cases[] = {
       {"a character of two bytes", "\xC3\xA9", false, "\xC3\xA9\nEnter name of output file: "},
@@ -232,8 +246,8 @@ TEST(TerminalRun, KeysAtTheOverwriteQuestion) {
     EXPECT_EQ(c.overwrite, read_file("OLD.PRG") != "keep");
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename());
-    const std::set<std::string> expected =
-        c.overwrite ? std::set<std::string>{"CUSTOMER.DBF", "OLD.PRG"} : std::set<std::string>{"CUSTOMER.DBF", "NEW.PRG", "OLD.PRG"};
+    const std::set<std::string> expected = c.overwrite ? std::set<std::string>{"CUSTOMER.DBF", "OLD.PRG"}
+                                                       : std::set<std::string>{"CUSTOMER.DBF", "NEW.PRG", "OLD.PRG"};
     EXPECT_EQ(expected, names);
   }
 }

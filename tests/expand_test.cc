@@ -16,9 +16,7 @@ namespace {
 
 using List = std::vector<std::string>;
 
-List expand_typed(const std::string& tail) {
-  return expand_arguments("/usr/bin/schemakr", split_command_tail(tail));
-}
+List expand_typed(const std::string& tail) { return expand_arguments("/usr/bin/schemakr", split_command_tail(tail)); }
 
 List expand_shell(std::vector<std::string> words) {
   std::vector<char*> argv;
@@ -44,7 +42,10 @@ TEST(ExpandArguments, MatchesSortedBehindThePrefixAsTyped) {
     write_file("odd/a\\X.DBF", "x");
   }
   const List sorted{"A-B.DBF", "A.DBF", "A1.DBF", "AB.DBF", "A_1.DBF"};
-  struct Case { std::string tail; List expected; };
+  struct Case {
+    std::string tail;
+    List expected;
+  };
   const Case cases[] = {
       {"*.DBF", sorted},
       {"a*.dbf", sorted},
@@ -54,18 +55,18 @@ TEST(ExpandArguments, MatchesSortedBehindThePrefixAsTyped) {
       // The same pattern twice, and a literal that the pattern matches too.
       {"A?.DBF A?.DBF", {"A1.DBF", "AB.DBF", "A1.DBF", "AB.DBF"}},
       {"a1.dbf A?.DBF", {"a1.dbf", "A1.DBF", "AB.DBF"}},
-      {"X A*.TXT Y", {"X", "A*.TXT", "Y"}},       // no match: unchanged
-      {".*", {".*"}},                            // only hidden names and . and ..
+      {"X A*.TXT Y", {"X", "A*.TXT", "Y"}},         // no match: unchanged
+      {".*", {".*"}},                               // only hidden names and . and ..
       {"\"*.DBF\" *\"\".DBF", {"*.DBF", "*.DBF"}},  // quoted: no search
-      {"\\\"*.DBF", {"\"*.DBF"}},                // a literal quote protects nothing
-      {"s*/ITEMS.DBF", {"s*/ITEMS.DBF"}},        // wildcard in a directory part
-      {"abc:*.DBF", {"abc:*.DBF"}},              // a colon not in the second byte
-      {"b:*.DBF", {"b:*.DBF"}},                  // no drives here
-      {"odd/b:*.DBF", {"odd/b:*.DBF"}},          // a colon not in the second byte, even beside a match
-      {"odd/*\\X.DBF", {"odd/*\\X.DBF"}},        // a wildcard before a backslash, even beside a match
+      {"\\\"*.DBF", {"\"*.DBF"}},                   // a literal quote protects nothing
+      {"s*/ITEMS.DBF", {"s*/ITEMS.DBF"}},           // wildcard in a directory part
+      {"abc:*.DBF", {"abc:*.DBF"}},                 // a colon not in the second byte
+      {"b:*.DBF", {"b:*.DBF"}},                     // no drives here
+      {"odd/b:*.DBF", {"odd/b:*.DBF"}},             // a colon not in the second byte, even beside a match
+      {"odd/*\\X.DBF", {"odd/*\\X.DBF"}},           // a wildcard before a backslash, even beside a match
       // A backslash separates only where the host's search knows it.
       {"sub\\*.DBF", posix_host ? List{"sub\\*.DBF"}
-                                 : List{"sub\\CUSTOMER.DBF", "sub\\DIR.DBF", "sub\\ITEMS.DBF", "sub\\ORDERS.DBF"}},
+                                : List{"sub\\CUSTOMER.DBF", "sub\\DIR.DBF", "sub\\ITEMS.DBF", "sub\\ORDERS.DBF"}},
       {"missing/*.DBF", {"missing/*.DBF"}},
   };
   for (const Case& c : cases) {
@@ -82,8 +83,7 @@ TEST(ExpandArguments, ShellWordsAreUnquotedArguments) {
   write_file("ORDERS.DBF", "x");
   // What the shell left alone (quoted, or matching nothing by its own rule)
   // is expanded here, ignoring case.
-  EXPECT_EQ((List{"/usr/bin/schemakr", "ORDERS.DBF", "customer.dbf", "my file"}),
-            expand_shell({"*.DBF", "my file"}));
+  EXPECT_EQ((List{"/usr/bin/schemakr", "ORDERS.DBF", "customer.dbf", "my file"}), expand_shell({"*.DBF", "my file"}));
   EXPECT_EQ((List{"/usr/bin/schemakr"}), expand_shell({}));
 }
 
@@ -128,9 +128,14 @@ TEST(ExpandArguments, TablesAreOpenedFromTheListingOfTheSearch) {
   std::filesystem::rename("sub/MOVED.DBF", "sub/moved.dbf");
   TableReader reader;
   reader.index = std::move(directories);
-  struct Case { std::string path, first_field; };
-  const Case cases[] = {{"orders.dbf", "LISTED"}, {"sub/items.dbf", "SUB"}, {"sub/new.dbf", "NEW"},
-                        {"RENAMED.dbf", "RENAMED"}, {"sub/MOVED.dbf", "MOVED"}};
+  struct Case {
+    std::string path, first_field;
+  };
+  const Case cases[] = {{"orders.dbf", "LISTED"},
+                        {"sub/items.dbf", "SUB"},
+                        {"sub/new.dbf", "NEW"},
+                        {"RENAMED.dbf", "RENAMED"},
+                        {"sub/MOVED.dbf", "MOVED"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(c.first_field, first_field_or_message(reader, c.path));

@@ -48,19 +48,22 @@ bool reference_before(const std::string& a, const std::string& b) {
 }  // namespace
 
 TEST(FoldedNames, CompareFoldsOnlyAsciiLetters) {
-  struct Case { std::string a, b; int sign; };
+  struct Case {
+    std::string a, b;
+    int sign;
+  };
   const Case cases[] = {
       {"customer.dbf", "CUSTOMER.DBF", 0},
-      {"Customer", "cUSTOMER", 0},  // eight bytes: one word
+      {"Customer", "cUSTOMER", 0},            // eight bytes: one word
       {"CUSTOMERS.DBF", "customers.dbf", 0},  // a word that overlaps the one before
       {"a", "B", -1},
       {"B", "a", 1},
       {"_", "a", -1},  // '_' lies between 'Z' and 'a': below 'a', above 'A' unfolded
       {"[", "z", -1},
-      {"@", "a", -1},  // '@' just below 'A' stays as it is
+      {"@", "a", -1},        // '@' just below 'A' stays as it is
       {"\xC4", "\xE4", -1},  // bytes above 7Fh are not folded
-      {"\xE4", "z", 1},  // and order above every letter
-      {"abc", "ABCD", -1},  // the shorter first
+      {"\xE4", "z", 1},      // and order above every letter
+      {"abc", "ABCD", -1},   // the shorter first
       {"ABCDEFGH", "abcdefgh\x01", -1},
       {"ABCDEFGHIJKLMNOP", "abcdefghijklmnoq", -1},  // the last byte of the second word decides
       {"ABCDEFGHIJKLMNOPQ", "abcdefghijklmnopq", 0},
@@ -76,9 +79,9 @@ TEST(FoldedNames, CompareFoldsOnlyAsciiLetters) {
 TEST(FoldedNames, OrderIsByFoldedFormThenByBytes) {
   FoldedNames folded = block_of({"b", "A", "a", "B", "_", "@", "Ab", "aB", "ab", "AB", "\xE4", "customer.dbf",
                                  "CUSTOMER.DBF", "Customer.dbf", "customer.db", "CUSTOMER"});
-  EXPECT_EQ(ordered(folded), (std::vector<std::string>{"@", "_", "A", "a", "AB", "Ab", "aB", "ab", "B", "b",
-                                                          "CUSTOMER", "customer.db", "CUSTOMER.DBF", "Customer.dbf",
-                                                          "customer.dbf", "\xE4"}));
+  EXPECT_EQ(ordered(folded),
+            (std::vector<std::string>{"@", "_", "A", "a", "AB", "Ab", "aB", "ab", "B", "b", "CUSTOMER", "customer.db",
+                                      "CUSTOMER.DBF", "Customer.dbf", "customer.dbf", "\xE4"}));
 }
 
 TEST(FoldedNames, ManyNamesOrderAsTheBytesDo) {
@@ -107,12 +110,15 @@ TEST(FoldedNames, LookupFindsEveryCaseTwinAndNothingElse) {
   FoldedNames folded = block_of({"customer.dbf", "CUSTOMER.DBF", "Customer.Dbf", "customer.dbf.bak", "customer.db",
                                  "CUSTOMER", "customer", "customeR", "CUSTOMERS", "orders.dbf", "ORDERS.DBF_",
                                  "ABCDEFGHIJKLMNOP", "abcdefghijklmnop", "abcdefghijklmnoq"});
-  struct Case { std::string name; std::vector<std::string> found; };
+  struct Case {
+    std::string name;
+    std::vector<std::string> found;
+  };
   const Case cases[] = {
       {"CUSTOMER.dbf", {"CUSTOMER.DBF", "Customer.Dbf", "customer.dbf"}},
       {"customer.dbf", {"CUSTOMER.DBF", "Customer.Dbf", "customer.dbf"}},
-      {"Customer", {"CUSTOMER", "customeR", "customer"}},  // eight bytes
-      {"customers", {"CUSTOMERS"}},                        // nine
+      {"Customer", {"CUSTOMER", "customeR", "customer"}},              // eight bytes
+      {"customers", {"CUSTOMERS"}},                                    // nine
       {"abcdefghijklmnop", {"ABCDEFGHIJKLMNOP", "abcdefghijklmnop"}},  // sixteen
       {"ORDERS.DBF", {"orders.dbf"}},
       {"ORDERS.DBF_", {"ORDERS.DBF_"}},

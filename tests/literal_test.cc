@@ -28,7 +28,9 @@ TEST(AppendLiteral, PlainValuesStandInDoubleQuotes) {
 }
 
 TEST(AppendLiteral, OtherValuesBecomeExpressionsOfTheSameBytes) {
-  struct Case { std::string value, expression; };
+  struct Case {
+    std::string value, expression;
+  };
   const Case cases[] = {
       {"A\"B", "'A\"B'"},
       {"\"", "'\"'"},
@@ -97,15 +99,18 @@ TEST(EvaluateClipperString, SquareBracketsBehindACommandWord) {
   // of its own: the compiler joins its pieces again and spells each quoted
   // one with double quotes. Such an expression has no value here, not even
   // when the joining happens to give the same bytes.
-  struct Case { std::string expression; std::optional<std::string> after_operator, after_command_word; };
+  struct Case {
+    std::string expression;
+    std::optional<std::string> after_operator, after_command_word;
+  };
   const Case cases[] = {
       {"[A\"B\"C'D'E]", "A\"B\"C'D'E", std::nullopt},  // Harbour: A"B"C"D"E
-      {"[x'y'z]", "x'y'z", std::nullopt},            // x"y"z
-      {"[a'b'c] + 'd'", "a'b'cd", std::nullopt},     // a"b"cd
-      {"[`a']", "`a'", std::nullopt},                // "a"
-      {"[a`b'c]", "a`b'c", std::nullopt},            // a"b"c
-      {"[abc]", "abc", std::nullopt},                // abc, as three tokens
-      {"[a;b]", "a;b", std::nullopt},                // a;b, likewise
+      {"[x'y'z]", "x'y'z", std::nullopt},              // x"y"z
+      {"[a'b'c] + 'd'", "a'b'cd", std::nullopt},       // a"b"cd
+      {"[`a']", "`a'", std::nullopt},                  // "a"
+      {"[a`b'c]", "a`b'c", std::nullopt},              // a"b"c
+      {"[abc]", "abc", std::nullopt},                  // abc, as three tokens
+      {"[a;b]", "a;b", std::nullopt},                  // a;b, likewise
       // A quote still open at the first `]`, and the rest of the line
       // balanced: one string.
       {"[a\"b]", "a\"b", "a\"b"},

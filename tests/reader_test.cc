@@ -51,7 +51,9 @@ FileIdentity identity_of_file(const std::string& name) {
 TEST(ReadTableStructure, EachFailureWritesItsOneLine) {
   ScopedTempDir dir;
   std::filesystem::create_directory("SUB.dbf");
-  struct Case { std::string name, bytes, message; };
+  struct Case {
+    std::string name, bytes, message;
+  };
   const Case cases[] = {
       {"EMPTY.dbf", "", "Unable to read Dbase header record\n"},
       {"SHORT.dbf", dbf_header(0x03, 33).substr(0, 31), "Unable to read Dbase header record\n"},
@@ -72,8 +74,7 @@ TEST(ReadTableStructure, EachFailureWritesItsOneLine) {
       {"L65535.dbf", dbf_header(0x83, 65535) + many_descriptors(2045) + std::string(31, 'x'),
        "Unable to read field description\n"},
       {"L65535BARE.dbf", dbf_header(0x03, 65535), "Unable to read field description\n"},
-      {"L32801.dbf", dbf_header(0x03, 32801) + many_descriptors(1023) + "\x0D",
-       "Unable to read field description\n"},
+      {"L32801.dbf", dbf_header(0x03, 32801) + many_descriptors(1023) + "\x0D", "Unable to read field description\n"},
       // Ends inside descriptor 127, the first one behind the first 4 KiB, and
       // inside descriptor 126, the last one in them.
       {"PART127.dbf", dbf_header(0x03, 32 + 200 * 32) + std::string(127 * 32 + 31, 'A'),
@@ -111,13 +112,28 @@ TEST(ReadTableStructure, HeaderLengthGivesTheFieldCount) {
   ScopedTempDir dir;
   // 32,802 and 65,506 are what Clipper-compatible systems write for 1,024 and
   // 2,046 fields (the end byte and one more); 65,535 is the largest length.
-  const std::pair<unsigned, std::size_t> cases[] = {
-      {1, 0},         {31, 0},        {32, 0},         {33, 0},         {63, 0},         {64, 1},
-      {95, 1},        {97, 2},        {98, 2},         {32800, 1024},   {32801, 1024},   {32802, 1024},
-      {32831, 1024},  {32832, 1025},  {65505, 2046},   {65506, 2046},   {65535, 2046},
-      // 127 descriptors fill the first 4 KiB read exactly; the 128th needs a
-      // second read.
-      {4097, 127},    {4129, 128},    {4159, 128}};
+  const std::pair<unsigned, std::size_t> cases[] = {{1, 0},
+                                                    {31, 0},
+                                                    {32, 0},
+                                                    {33, 0},
+                                                    {63, 0},
+                                                    {64, 1},
+                                                    {95, 1},
+                                                    {97, 2},
+                                                    {98, 2},
+                                                    {32800, 1024},
+                                                    {32801, 1024},
+                                                    {32802, 1024},
+                                                    {32831, 1024},
+                                                    {32832, 1025},
+                                                    {65505, 2046},
+                                                    {65506, 2046},
+                                                    {65535, 2046},
+                                                    // 127 descriptors fill the first 4 KiB read exactly; the 128th
+                                                    // needs a second read.
+                                                    {4097, 127},
+                                                    {4129, 128},
+                                                    {4159, 128}};
   for (const auto& [length, count] : cases) {
     SCOPED_TRACE(length);
     // Exactly the promised descriptors and the end byte: reading one more fails.
@@ -173,7 +189,10 @@ TEST(ReadTableStructure, ReadsNothingBeyondTheDescriptors) {
 
 TEST(ReadTableStructure, DescriptorBytesPassAsStored) {
   ScopedTempDir dir;
-  struct Case { std::string bytes; FieldDescriptor field; };
+  struct Case {
+    std::string bytes;
+    FieldDescriptor field;
+  };
   const Case cases[] = {
       {dbf_descriptor("ABCDEFGHIJ", 'C', 10, 0), {"ABCDEFGHIJ", 'C', 10, 0}},
       {"ABCDEFGHIJK"s + dbf_descriptor("", 'N', 1, 2).substr(11), {"ABCDEFGHIJK", 'N', 1, 2}},
@@ -210,8 +229,8 @@ TEST(ReadTableStructure, CountComesFromTheHeaderLengthAlone) {
     EXPECT_EQ("\x0D          ", read.structure->fields[1].name);
   }
   // One promised, three defined: only the first is read.
-  write_file("FEWER.dbf", dbf_header(0x03, 65) + dbf_descriptor("A", 'C', 1, 0) +
-                              dbf_descriptor("B", 'C', 1, 0) + dbf_descriptor("C", 'C', 1, 0) + "\x0D");
+  write_file("FEWER.dbf", dbf_header(0x03, 65) + dbf_descriptor("A", 'C', 1, 0) + dbf_descriptor("B", 'C', 1, 0) +
+                              dbf_descriptor("C", 'C', 1, 0) + "\x0D");
   ReadOnce read("FEWER.dbf");
   ASSERT_NE(nullptr, read.structure);
   ASSERT_EQ(1u, read.structure->fields.size());
@@ -259,7 +278,9 @@ TEST(ReadTableStructure, FindsTheTableWhateverTheCaseOfItsName) {
   std::filesystem::permissions("noread", std::filesystem::perms::owner_exec);
   // path, the argument it was made from (the path itself when empty), and
   // the first field of the table read or the reader's lines.
-  struct Case { std::string path, as_given, first_field; };
+  struct Case {
+    std::string path, as_given, first_field;
+  };
   const Case cases[] = {
       {"CUSTOMER.dbf", "", "UPPER"},
       {"data/ORDERS.dbf", "", "SUBDIR"},
@@ -328,13 +349,28 @@ TEST(ReadTableStructure, OnlyAsciiLettersDifferInCase) {
   ScopedTempDir dir;
   const std::string stored[] = {"AZ.DBF", "Q@[.DBF", "ABCD.DBF", "LONGNAME.DBF", "\xC4X.DBF", "A_LONGER_NAME_1.DBF"};
   for (const std::string& name : stored) write_file(name, dbf_table({{"F", 'C', 1, 0}}));
-  struct Case { std::string path; bool found; };
+  struct Case {
+    std::string path;
+    bool found;
+  };
   const Case cases[] = {
-      {"az.dbf", true},          {"aZ.dBf", true},        {"q@[.dbf", true},  {"q`[.dbf", false},
-      {"q@{.dbf", false},        {"abcd.dbf", true},      {"abcd.dbF", true}, {"abce.dbf", false},
-      {"longname.dbf", true},    {"LONGNAMe.dbf", true},  {"longnam.dbf", false},
-      {"\xC4x.dbf", true},       {"\xE4x.dbf", false},    {"a_longer_name_1.dbf", true},
-      {"A_LONGER_NAME_1.dbf", true}, {"a_longer_name_2.dbf", false}, {"a_longer_name_1.dbff", false},
+      {"az.dbf", true},
+      {"aZ.dBf", true},
+      {"q@[.dbf", true},
+      {"q`[.dbf", false},
+      {"q@{.dbf", false},
+      {"abcd.dbf", true},
+      {"abcd.dbF", true},
+      {"abce.dbf", false},
+      {"longname.dbf", true},
+      {"LONGNAMe.dbf", true},
+      {"longnam.dbf", false},
+      {"\xC4x.dbf", true},
+      {"\xE4x.dbf", false},
+      {"a_longer_name_1.dbf", true},
+      {"A_LONGER_NAME_1.dbf", true},
+      {"a_longer_name_2.dbf", false},
+      {"a_longer_name_1.dbff", false},
   };
   TableReader reader;
   for (const Case& c : cases) {

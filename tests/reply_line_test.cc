@@ -47,9 +47,12 @@ TEST(ReadReplyLine, LineEndsLimitAndZeroByte) {
       {"one more than the limit at the end of input", "123456789", ReplyLine{"", true}, ""},
       // A zero byte ends the name; only the bytes before it count.
       {"zero byte", "x\0B.PRG\nY"s, ReplyLine{"x\0"s, false}, "Y"},
-      {"zero byte, then far more than the limit", "x\0"s + std::string(5000, 'y') + "\nY",
-       ReplyLine{"x\0"s, false}, "Y"},
-      {"zero byte behind the limit", "12345678\0" "9\nY"s, ReplyLine{"12345678\0"s, false}, "Y"},
+      {"zero byte, then far more than the limit", "x\0"s + std::string(5000, 'y') + "\nY", ReplyLine{"x\0"s, false},
+       "Y"},
+      {"zero byte behind the limit",
+       "12345678\0"
+       "9\nY"s,
+       ReplyLine{"12345678\0"s, false}, "Y"},
       {"zero byte behind one more than the limit", "123456789\0\nY"s, ReplyLine{"", true}, "Y"},
       {"zero byte first", "\0A\r\nY"s, ReplyLine{"\0"s, false}, "Y"},
       {"bytes above 127 pass", "\xE4\xFF\nY", ReplyLine{"\xE4\xFF", false}, "Y"},

@@ -4,7 +4,9 @@
 #include "platform/name_bytes.h"
 
 TEST(BaseName, BackslashAndSlashSeparateColonDoesNot) {
-  struct Case { std::string text, base; };
+  struct Case {
+    std::string text, base;
+  };
   const Case cases[] = {
       {"MAKEDB", "MAKEDB"},
       {"D:\\PRG\\MAKEDB.PRG", "MAKEDB.PRG"},
@@ -21,7 +23,9 @@ TEST(BaseName, BackslashAndSlashSeparateColonDoesNot) {
 }
 
 TEST(NormaliseTablePath, ExtensionIsForcedInTheLastComponent) {
-  struct Case { std::string argument, path, name; };
+  struct Case {
+    std::string argument, path, name;
+  };
   const Case cases[] = {
       {"CUSTOMER", "CUSTOMER.dbf", "CUSTOMER.dbf"},
       {"CUSTOMER.DBF", "CUSTOMER.dbf", "CUSTOMER.dbf"},

@@ -75,7 +75,10 @@ TEST(ConsoleReply, OnlyAnEndOfTheInputEndsIt) {
 TEST(ConsoleReply, LongLinesComeWhole) {
   // A line of many more characters than one call takes, and the longest
   // reply, of 32,767 units, against one unit more.
-  struct Case { std::size_t length; bool too_long; };
+  struct Case {
+    std::size_t length;
+    bool too_long;
+  };
   for (const Case c : {Case{3000, false}, Case{longest_path, false}, Case{longest_path + 1, true}}) {
     SCOPED_TRACE(c.length);
     TypedConsole console(std::wstring(c.length, L'A') + L"\r\n");
@@ -90,7 +93,9 @@ namespace {
 
 // What the system's search returns, whatever the pattern: each entry's long
 // name and its short name (empty: none of its own).
-struct Entry { std::wstring name, short_name; };
+struct Entry {
+  std::wstring name, short_name;
+};
 std::vector<Entry> returned;
 std::size_t next_entry = 0;
 int searches_open = 0;
@@ -106,28 +111,27 @@ struct ReturnedEntries {
   explicit ReturnedEntries(std::vector<Entry> entries) {
     returned = std::move(entries);
     next_entry = 0;
-    win32_search::calls = {
-        [](const wchar_t*, WIN32_FIND_DATAW* found) -> HANDLE {
-          if (returned.empty()) {
-            ::SetLastError(ERROR_FILE_NOT_FOUND);
-            return INVALID_HANDLE_VALUE;
-          }
-          ++searches_open;
-          give(next_entry++, found);
-          return reinterpret_cast<HANDLE>(1);
-        },
-        [](HANDLE, WIN32_FIND_DATAW* found) -> BOOL {
-          if (next_entry == returned.size()) {
-            ::SetLastError(ERROR_NO_MORE_FILES);
-            return FALSE;
-          }
-          give(next_entry++, found);
-          return TRUE;
-        },
-        [](HANDLE) -> BOOL {
-          --searches_open;
-          return TRUE;
-        }};
+    win32_search::calls = {[](const wchar_t*, WIN32_FIND_DATAW* found) -> HANDLE {
+                             if (returned.empty()) {
+                               ::SetLastError(ERROR_FILE_NOT_FOUND);
+                               return INVALID_HANDLE_VALUE;
+                             }
+                             ++searches_open;
+                             give(next_entry++, found);
+                             return reinterpret_cast<HANDLE>(1);
+                           },
+                           [](HANDLE, WIN32_FIND_DATAW* found) -> BOOL {
+                             if (next_entry == returned.size()) {
+                               ::SetLastError(ERROR_NO_MORE_FILES);
+                               return FALSE;
+                             }
+                             give(next_entry++, found);
+                             return TRUE;
+                           },
+                           [](HANDLE) -> BOOL {
+                             --searches_open;
+                             return TRUE;
+                           }};
   }
   ~ReturnedEntries() { win32_search::calls = saved; }
   win32_search::Calls saved = win32_search::calls;
@@ -149,7 +153,11 @@ TEST(DirectorySearch, EveryEntryIsMatchedByItsLongName) {
   // (volumes without 8.3 names give none), by the system's rule; it only
   // leaves out what the search returned.
   using Names = std::vector<std::string>;
-  struct Case { std::string pattern; std::vector<Entry> entries; Names expected; };
+  struct Case {
+    std::string pattern;
+    std::vector<Entry> entries;
+    Names expected;
+  };
   const Case cases[] = {
       // What Wine's search returns for "*.": every name.
       {"*.", {{L"ABC", L""}, {L"abcdefghijkl", L"ABCDEF~1"}, {L"A.DBF", L""}}, {"ABC", "abcdefghijkl"}},
@@ -214,8 +222,8 @@ TEST(ModuleFileOnWindows, NamedPipeIsWrittenInPlace) {
   // no new file made and nothing refused.
   ScopedTempDir dir;
   const std::wstring pipe_name = L"\\\\.\\pipe\\schemakr-test-" + std::to_wstring(::GetCurrentProcessId());
-  const HANDLE pipe = ::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0,
-                                         65536, 0, nullptr);
+  const HANDLE pipe =
+      ::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 65536, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
   std::string received;
   std::thread reader([&] {
@@ -258,25 +266,24 @@ struct FailingReplace {
   FailingReplace(Replace replace, bool refuse_move) {
     replace_fails = replace;
     move_refused = refuse_move;
-    win32_replace::calls = {
-        [](const wchar_t* replaced, const wchar_t*, const wchar_t*, DWORD, void*, void*) -> BOOL {
-          if (replace_fails == Replace::refused) {
-            ::SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-          }
-          // What ReplaceFileW gives when it has moved the old file away and
-          // the new one could not take its name.
-          ::DeleteFileW(replaced);
-          ::SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
-          return FALSE;
-        },
-        [](const wchar_t* existing, const wchar_t* new_name, DWORD flags) -> BOOL {
-          if (move_refused) {
-            ::SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-          }
-          return ::MoveFileExW(existing, new_name, flags);
-        }};
+    win32_replace::calls = {[](const wchar_t* replaced, const wchar_t*, const wchar_t*, DWORD, void*, void*) -> BOOL {
+                              if (replace_fails == Replace::refused) {
+                                ::SetLastError(ERROR_ACCESS_DENIED);
+                                return FALSE;
+                              }
+                              // What ReplaceFileW gives when it has moved the old file away and
+                              // the new one could not take its name.
+                              ::DeleteFileW(replaced);
+                              ::SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+                              return FALSE;
+                            },
+                            [](const wchar_t* existing, const wchar_t* new_name, DWORD flags) -> BOOL {
+                              if (move_refused) {
+                                ::SetLastError(ERROR_ACCESS_DENIED);
+                                return FALSE;
+                              }
+                              return ::MoveFileExW(existing, new_name, flags);
+                            }};
   }
   ~FailingReplace() { win32_replace::calls = saved; }
   win32_replace::Calls saved = win32_replace::calls;
@@ -331,7 +338,11 @@ TEST(ModuleFileOnWindows, StopLineNeverGoesIntoTheFileTheModuleReplaces) {
   // a stop leaves that file as it was, with no line added, since the line
   // would say "unchanged" of a file it changes. To another file the line
   // is written.
-  struct Case { std::string name; std::string error_file; std::string told; };
+  struct Case {
+    std::string name;
+    std::string error_file;
+    std::string told;
+  };
   const Case cases[] = {{"to the replaced file", "OUT.PRG", ""},
                         {"to another file", "ERR.TXT", "SCHEMAKR stopped: OUT.PRG is unchanged\r\n"}};
   for (const Case& c : cases) {
@@ -340,9 +351,9 @@ TEST(ModuleFileOnWindows, StopLineNeverGoesIntoTheFileTheModuleReplaces) {
     write_file("OUT.PRG", "old");
     if (c.error_file != "OUT.PRG") write_file(c.error_file, "");
     const std::wstring error_name(c.error_file.begin(), c.error_file.end());
-    const HANDLE error = ::CreateFileW(error_name.c_str(), FILE_APPEND_DATA,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE error =
+        ::CreateFileW(error_name.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, error);
     const HANDLE saved_error = ::GetStdHandle(STD_ERROR_HANDLE);
     ::SetStdHandle(STD_ERROR_HANDLE, error);

@@ -29,7 +29,9 @@ std::string trailer_for(const std::string& program_name) {
          "*\r\n"
          "*\r\n"
          "*******************************\r\n"
-         "* End of Program " + program_name + " *\r\n"
+         "* End of Program " +
+         program_name +
+         " *\r\n"
          "*******************************\r\n";
 }
 const std::string header = header_for("MAKEDBFS.PRG");
@@ -40,8 +42,10 @@ std::string opening(const std::string& name) {
          "\"\r\n  CREATE tmpfile\r\n  USE tmpfile\r\n";
 }
 std::string closing(const std::string& name) {
-  return "  USE\r\n  file = \"" + name + "\"\r\n  CREATE &file. FROM tmpfile\r\n  @24,0 SAY SPACE(80)\r\n"
-         "  @24,5 SAY \"File " + name + " Created ...\"\r\n  ERASE tmpfile.dbf\r\nENDIF\r\n*\r\n";
+  return "  USE\r\n  file = \"" + name +
+         "\"\r\n  CREATE &file. FROM tmpfile\r\n  @24,0 SAY SPACE(80)\r\n"
+         "  @24,5 SAY \"File " +
+         name + " Created ...\"\r\n  ERASE tmpfile.dbf\r\nENDIF\r\n*\r\n";
 }
 
 // Writes a whole module to OUT.PRG in the current directory and returns its
@@ -100,32 +104,68 @@ TEST(ModuleWriter, TablesWithoutFieldsAndRunsWithoutTables) {
 
 TEST(ModuleWriter, FieldLinesForRiskyValues) {
   ScopedTempDir dir;
-  struct Case { std::string what; FieldDescriptor field; std::string lines; };
+  struct Case {
+    std::string what;
+    FieldDescriptor field;
+    std::string lines;
+  };
   const std::string line1 = "  APPEND BLANK\r\n  REPLACE field_name WITH ";
   const Case cases[] = {
-      {"largest numbers", {"A", 'C', 255, 255}, "\"A\", field_type WITH \"C\", ;\r\n          field_len WITH 255, field_dec WITH 255\r\n"},
-      {"zeros", {"Z", 'N', 0, 0}, "\"Z\", field_type WITH \"N\", ;\r\n          field_len WITH 0, field_dec WITH 0\r\n"},
-      {"empty name", {"", 'L', 1, 0}, "\"\", field_type WITH \"L\", ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
-      {"eleven bytes, lower case", {"abcdefghijk", 'c', 9, 3}, "\"abcdefghijk\", field_type WITH \"c\", ;\r\n          field_len WITH 9, field_dec WITH 3\r\n"},
-      {"high bytes", {"\xC4\xD6", 0xE9, 2, 0}, "\"\xC4\xD6\", field_type WITH \"\xE9\", ;\r\n          field_len WITH 2, field_dec WITH 0\r\n"},
-      {"double quote in name", {"A\"B", 'C', 5, 0}, "'A\"B', field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
+      {"largest numbers",
+       {"A", 'C', 255, 255},
+       "\"A\", field_type WITH \"C\", ;\r\n          field_len WITH 255, field_dec WITH 255\r\n"},
+      {"zeros",
+       {"Z", 'N', 0, 0},
+       "\"Z\", field_type WITH \"N\", ;\r\n          field_len WITH 0, field_dec WITH 0\r\n"},
+      {"empty name",
+       {"", 'L', 1, 0},
+       "\"\", field_type WITH \"L\", ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
+      {"eleven bytes, lower case",
+       {"abcdefghijk", 'c', 9, 3},
+       "\"abcdefghijk\", field_type WITH \"c\", ;\r\n          field_len WITH 9, field_dec WITH 3\r\n"},
+      {"high bytes",
+       {"\xC4\xD6", 0xE9, 2, 0},
+       "\"\xC4\xD6\", field_type WITH \"\xE9\", ;\r\n          field_len WITH 2, field_dec WITH 0\r\n"},
+      {"double quote in name",
+       {"A\"B", 'C', 5, 0},
+       "'A\"B', field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
       // Behind WITH a [...] whose quotes pair up would be read as A"B"C"D"E.
-      {"both quotes, paired", {"A\"B\"C'D'E", 'C', 5, 0}, "'A\"B\"C' + \"'D'E\", field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
-      {"both quotes, at the ends", {"\"A\"'B'", 'C', 5, 0}, "'\"A\"' + \"'B'\", field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
-      {"single quote first", {"'X'\"Y\"", 'C', 5, 0}, "\"'X'\" + '\"Y\"', field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
-      {"brackets", {"[x'y'z]", 'C', 5, 0}, "\"[x'y'z]\", field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
-      {"type single quote", {"S", '\'', 1, 0}, "\"S\", field_type WITH \"'\", ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
-      {"type byte 0", {"T0", '\0', 1, 0}, "\"T0\", field_type WITH CHR(0), ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
-      {"type line feed", {"T10", '\n', 1, 0}, "\"T10\", field_type WITH CHR(10), ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
-      {"type quote", {"Q", '"', 1, 0}, "\"Q\", field_type WITH '\"', ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
-      {"break in name", {"A\r\nB\x1A", 'C', 1, 0}, "\"A\" + CHR(13) + CHR(10) + \"B\" + CHR(26), field_type WITH \"C\", ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
-      {"macro in name and type", {"Y&FILE", '&', 4, 1}, "\"Y\" + CHR(38) + \"FILE\", field_type WITH CHR(38), ;\r\n          field_len WITH 4, field_dec WITH 1\r\n"},
+      {"both quotes, paired",
+       {"A\"B\"C'D'E", 'C', 5, 0},
+       "'A\"B\"C' + \"'D'E\", field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
+      {"both quotes, at the ends",
+       {"\"A\"'B'", 'C', 5, 0},
+       "'\"A\"' + \"'B'\", field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
+      {"single quote first",
+       {"'X'\"Y\"", 'C', 5, 0},
+       "\"'X'\" + '\"Y\"', field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
+      {"brackets",
+       {"[x'y'z]", 'C', 5, 0},
+       "\"[x'y'z]\", field_type WITH \"C\", ;\r\n          field_len WITH 5, field_dec WITH 0\r\n"},
+      {"type single quote",
+       {"S", '\'', 1, 0},
+       "\"S\", field_type WITH \"'\", ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
+      {"type byte 0",
+       {"T0", '\0', 1, 0},
+       "\"T0\", field_type WITH CHR(0), ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
+      {"type line feed",
+       {"T10", '\n', 1, 0},
+       "\"T10\", field_type WITH CHR(10), ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
+      {"type quote",
+       {"Q", '"', 1, 0},
+       "\"Q\", field_type WITH '\"', ;\r\n          field_len WITH 1, field_dec WITH 0\r\n"},
+      {"break in name",
+       {"A\r\nB\x1A", 'C', 1, 0},
+       "\"A\" + CHR(13) + CHR(10) + \"B\" + CHR(26), field_type WITH \"C\", ;\r\n          field_len WITH 1, field_dec "
+       "WITH 0\r\n"},
+      {"macro in name and type",
+       {"Y&FILE", '&', 4, 1},
+       "\"Y\" + CHR(38) + \"FILE\", field_type WITH CHR(38), ;\r\n          field_len WITH 4, field_dec WITH 1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TableStructure one{{c.field}};
-    EXPECT_EQ(header + opening("T.dbf") + line1 + c.lines + closing("T.dbf") + trailer,
-              write_module({{"T.dbf", one}}));
+    EXPECT_EQ(header + opening("T.dbf") + line1 + c.lines + closing("T.dbf") + trailer, write_module({{"T.dbf", one}}));
   }
 }
 
@@ -158,8 +198,7 @@ TEST(ModuleWriter, UnsafeTableNameKeepsEveryLineWhole) {
   EXPECT_NE(std::string::npos, module.find("IF .NOT. FILE('X\"' + CHR(10) + \");ERASE *.dbf\")\r\n"));
   EXPECT_NE(std::string::npos, module.find("  @24,5 SAY 'Creating X\"' + CHR(10) + \");ERASE *.dbf\"\r\n"));
   EXPECT_NE(std::string::npos, module.find("  file = 'X\"' + CHR(10) + \");ERASE *.dbf\"\r\n"));
-  EXPECT_NE(std::string::npos,
-            module.find("  @24,5 SAY 'File X\"' + CHR(10) + \");ERASE *.dbf Created ...\"\r\n"));
+  EXPECT_NE(std::string::npos, module.find("  @24,5 SAY 'File X\"' + CHR(10) + \");ERASE *.dbf Created ...\"\r\n"));
 }
 
 TEST(ModuleWriter, TableNameWithBothQuotesIsWrittenInPieces) {
@@ -184,8 +223,7 @@ TEST(ModuleWriter, TableNameWithBothQuotesIsWrittenInPieces) {
       "  ERASE tmpfile.dbf\r\n"
       "ENDIF\r\n"
       "*\r\n";
-  EXPECT_EQ(header + block + trailer,
-            write_module({{"A\"B\"C'D'E.dbf", TableStructure{{{"X\"Y\"'Z'", 'C', 3, 0}}}}}));
+  EXPECT_EQ(header + block + trailer, write_module({{"A\"B\"C'D'E.dbf", TableStructure{{{"X\"Y\"'Z'", 'C', 3, 0}}}}}));
 }
 
 TEST(ModuleWriter, AmpersandStandsOutsideEveryLiteral) {
@@ -232,9 +270,10 @@ TEST(ModuleWriter, EchoShowsEachGroupAfterTheFileGotIt) {
   for (std::size_t at; (at = module_lf.find("\r\n")) != std::string::npos;) module_lf.replace(at, 2, "\n");
   // The screen uses this host's plain line feeds; the trailer comes after the close.
   EXPECT_EQ(module_lf.substr(0, module_lf.find("RETURN")), shown.substr(0, shown.find("RETURN")));
-  EXPECT_EQ("RETURN\n*\n*\n*******************************\n* End of Program MAKEDBFS.PRG *\n"
-            "*******************************\n<closed>",
-            screen.back());
+  EXPECT_EQ(
+      "RETURN\n*\n*\n*******************************\n* End of Program MAKEDBFS.PRG *\n"
+      "*******************************\n<closed>",
+      screen.back());
   std::vector<std::string> none;
   write_module({{"CUSTOMER.dbf", customer()}}, false, &none);
   EXPECT_TRUE(none.empty());
@@ -245,10 +284,14 @@ TEST(ModuleWriter, ProgramNameStaysInsideItsCommentLines) {
   // byte there would end the comment (a line feed, a carriage return) or the
   // compiler's input (1Ah): each becomes a `?`; every other byte stays.
   ScopedTempDir dir;
-  struct Case { std::string program_name, shown_as; };
+  struct Case {
+    std::string program_name, shown_as;
+  };
   const Case cases[] = {
       {"A\nB.PRG", "A?B.PRG"},
-      {"C\x1A" "D.prg", "C?D.prg"},
+      {"C\x1A"
+       "D.prg",
+       "C?D.prg"},
       {"A\r\nB", "A??B"},
       {"\r", "?"},
       {"x\0y"s, "x?y"},

@@ -57,7 +57,7 @@ bool find_next_file(DirectorySearch& search, std::string& name) {
   if (dos::test_seam('F')) r = dos::Registers{.ax = 5, .carry = true};
   else
 #endif
-  r = dos::call({.ax = 0x4F00});
+    r = dos::call({.ax = 0x4F00});
   if (r.carry) {
     // 18 is the end of the directory; any other code a failure, which
     // leaves the names found so far.

@@ -40,7 +40,9 @@ inline Registers call(Registers r) {
 }
 
 /// The offset of `p` in the data segment, as DOS takes it in DX, SI or DI.
-inline std::uint32_t offset_of(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+inline std::uint32_t offset_of(const void* p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
 
 /// The byte at `segment`:`offset`.
 inline unsigned char far_byte(std::uint16_t segment, std::uint16_t offset) {
@@ -86,8 +88,10 @@ constexpr unsigned is_console_input = 0x01;
 /// Reads (3Fh) or writes (40h, in `ax`) up to `size` bytes. The count moved
 /// (0 at the end of a read), or -1 with `error` set.
 inline long transfer(std::uint32_t ax, int handle, const void* data, std::size_t size, int& error) {
-  const Registers r =
-      call({.ax = ax, .bx = static_cast<std::uint32_t>(handle), .cx = static_cast<std::uint32_t>(size), .dx = offset_of(data)});
+  const Registers r = call({.ax = ax,
+                            .bx = static_cast<std::uint32_t>(handle),
+                            .cx = static_cast<std::uint32_t>(size),
+                            .dx = offset_of(data)});
   if (r.carry) {
     error = static_cast<int>(r.ax);
     return -1;
@@ -126,8 +130,10 @@ inline int close_handle(int handle) {
 /// Moves `handle`'s position (42h) to `offset` from the start (`how` 0) or
 /// the end (2). The new position, or -1 with `error` set.
 inline long seek_handle(int handle, unsigned how, unsigned long offset, int& error) {
-  const Registers r = call({.ax = 0x4200 | how, .bx = static_cast<std::uint32_t>(handle),
-                            .cx = static_cast<std::uint32_t>(offset >> 16), .dx = static_cast<std::uint32_t>(offset & 0xFFFF)});
+  const Registers r = call({.ax = 0x4200 | how,
+                            .bx = static_cast<std::uint32_t>(handle),
+                            .cx = static_cast<std::uint32_t>(offset >> 16),
+                            .dx = static_cast<std::uint32_t>(offset & 0xFFFF)});
   if (r.carry) {
     error = static_cast<int>(r.ax);
     return -1;

@@ -23,7 +23,8 @@ FileIdentity file_identity(int fd, const std::string& name) {
   }
   char resolved[128] = {};
   // ES is the data segment all the time, so ES:DI is `resolved`.
-  if (dos::call({.ax = 0x6000, .si = dos::offset_of(module_path != nullptr ? module_path : name.c_str()),
+  if (dos::call({.ax = 0x6000,
+                 .si = dos::offset_of(module_path != nullptr ? module_path : name.c_str()),
                  .di = dos::offset_of(resolved)})
           .carry)
     return FileIdentity();

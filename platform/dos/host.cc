@@ -206,4 +206,6 @@ bool dos::console_mid_line() noexcept {
          dos::device_information(standard_error, error) && (error & console) == console;
 }
 
-Host system_host() { return Host{read_line, read_key, write_out, write_err, today, system_version, output_error, 63, nullptr}; }
+Host system_host() {
+  return Host{read_line, read_key, write_out, write_err, today, system_version, output_error, 63, nullptr};
+}

@@ -56,7 +56,8 @@ int copy_range(int from, int to, long begin, long end) {
     return call_error(error);
   char piece[1024];
   for (long at = begin; at < end;) {
-    const std::size_t size = end - at < static_cast<long>(sizeof piece) ? static_cast<std::size_t>(end - at) : sizeof piece;
+    const std::size_t size =
+        end - at < static_cast<long>(sizeof piece) ? static_cast<std::size_t>(end - at) : sizeof piece;
     const long got = dos::read_handle(from, piece, size, error);
     if (got < 0) return call_error(error);
     if (got == 0) return dos::error_disk_full;  // the new file is shorter than it was

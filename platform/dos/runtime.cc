@@ -194,9 +194,7 @@ void* operator new[](std::size_t bytes) { return take_or_end(bytes); }
 constexpr std::size_t kept_for_the_run = 512;
 
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return take_block(bytes, kept_for_the_run); }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
-  return take_block(bytes, kept_for_the_run);
-}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return take_block(bytes, kept_for_the_run); }
 void operator delete(void* p) noexcept { give_back(p); }
 void operator delete[](void* p) noexcept { give_back(p); }
 void operator delete(void* p, std::size_t) noexcept { give_back(p); }

@@ -69,8 +69,8 @@ namespace posix_access {
 std::string why_not_replaced(int directory, const std::string& name, const struct stat& status) {
   const uid_t user = ::geteuid();
   struct stat holder;
-  if (user != 0 && ::fstat(directory, &holder) == 0 && (holder.st_mode & S_ISVTX) != 0 &&
-      status.st_uid != user && holder.st_uid != user)
+  if (user != 0 && ::fstat(directory, &holder) == 0 && (holder.st_mode & S_ISVTX) != 0 && status.st_uid != user &&
+      holder.st_uid != user)
     return "it is another user's file in a sticky directory";
   struct statx mount;
   if (::statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &mount) == 0 &&
@@ -95,8 +95,7 @@ module_host::AttributesGiven give_access(int from, int to, const struct stat& ol
     if (::fstat(to, &now) != 0) {
       given.error = errno;
       given.access_differs = false;
-    } else if (now.st_uid != old.st_uid || now.st_gid != old.st_gid ||
-               (now.st_mode & 07777) != (old.st_mode & 07777) ||
+    } else if (now.st_uid != old.st_uid || now.st_gid != old.st_gid || (now.st_mode & 07777) != (old.st_mode & 07777) ||
                attribute_of(to, access_list) != attribute_of(from, access_list)) {
       given.error = EPERM;
     } else {

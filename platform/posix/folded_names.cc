@@ -120,9 +120,8 @@ void sort_names(FoldedNames& folded) {
   for (auto run = order.begin(); run != order.end();) {
     const auto end = std::find_if(run, order.end(), [&](const FoldedNames::Entry& e) { return e.key != run->key; });
     if (end - run > 1)
-      std::sort(run, end, [&](const FoldedNames::Entry& a, const FoldedNames::Entry& b) {
-        return listed_before(folded, a, b);
-      });
+      std::sort(run, end,
+                [&](const FoldedNames::Entry& a, const FoldedNames::Entry& b) { return listed_before(folded, a, b); });
     run = end;
   }
 }

@@ -191,5 +191,6 @@ Host system_host() {
     flush_standard_output();
     return out_error;
   };
-  return Host{read_line, read_key, write_out, write_err, today, [] { return SystemVersion{3, 30}; }, output_error, PATH_MAX - 1, nullptr};
+  return Host{read_line,    read_key,     write_out, write_err, today, [] { return SystemVersion{3, 30}; },
+              output_error, PATH_MAX - 1, nullptr};
 }

@@ -1,8 +1,8 @@
 #include "platform/posix/io.h"
 
-#include <cerrno>
 #include <dirent.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace posix_io {
 

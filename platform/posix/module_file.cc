@@ -62,12 +62,13 @@ int open_place(int from, const std::string& path, const std::string& shown, Plac
   std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   to.name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (to.name.empty()) to.name = ".";
-  const int opened = ::openat(path.starts_with('/') ? AT_FDCWD : from, directory.c_str(),
-                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int opened =
+      ::openat(path.starts_with('/') ? AT_FDCWD : from, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (opened < 0) return errno;
   to.directory = opened;
   const std::string_view base = path.starts_with('/') ? std::string_view() : std::string_view(shown);
-  const std::string_view added = slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1);
+  const std::string_view added =
+      slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash + 1);
   to.shown_directory.reserve(base.size() + added.size());
   to.shown_directory.assign(base).append(added);
   return 0;
@@ -82,8 +83,8 @@ void let_go(Place& where) {
 // (with none it is refused) and, once open, with writes that wait for a
 // slow reader as they would on any file.
 int open_named(int extra_flags) {
-  const int fd = ::openat(place.directory, place.name.c_str(),
-                          O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extra_flags, 0666);
+  const int fd =
+      ::openat(place.directory, place.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extra_flags, 0666);
   if (fd < 0) return -1;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -142,8 +143,8 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
     if (size < 0) return refused(errno);
     if (size == 0 || static_cast<std::size_t>(size) == sizeof text) return refused(size == 0 ? ENOENT : ENAMETOOLONG);
     Place next;
-    if (const int error = open_place(place.directory, std::string(text, static_cast<std::size_t>(size)),
-                                     place.shown_directory, next);
+    if (const int error =
+            open_place(place.directory, std::string(text, static_cast<std::size_t>(size)), place.shown_directory, next);
         error != 0)
       return refused(error);
     let_go(place);
@@ -210,7 +211,8 @@ bool new_file_refused(const ModuleFile&, int error) {
 }
 
 int open_in_place(ModuleFile& file, bool file_on_disk) {
-  const int fd = probe_for_other >= 0 && !file_on_disk ? probe_for_other : open_named(file_on_disk ? O_CREAT | O_TRUNC : 0);
+  const int fd =
+      probe_for_other >= 0 && !file_on_disk ? probe_for_other : open_named(file_on_disk ? O_CREAT | O_TRUNC : 0);
   probe_for_other = -1;
   if (fd < 0) return errno;
   struct stat status;
@@ -237,10 +239,8 @@ AttributesGiven give_old_attributes(ModuleFile& file) {
   int from = to < 0 ? -1 : ::openat(place.directory, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (to >= 0 && from < 0 && errno != EMFILE && errno != ENFILE) from = open_named(0);
   struct stat old = old_status;
-  if (to < 0 || from < 0 || ::fstat(from, &old) != 0)
-    given.error = errno;
-  else
-    given = posix_access::give_access(from, to, old);
+  if (to < 0 || from < 0 || ::fstat(from, &old) != 0) given.error = errno;
+  else given = posix_access::give_access(from, to, old);
   if (to >= 0) ::close(to);
   if (from >= 0) ::close(from);
   return given;
@@ -307,4 +307,3 @@ const std::size_t module_first_piece = 64 * 1024;
 int write_module_bytes(int fd, std::string_view text) { return posix_io::write_all(fd, text) ? 0 : errno; }
 
 int close_module_handle(int fd) { return ::close(fd) == 0 ? 0 : errno; }
-

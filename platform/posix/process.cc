@@ -1,6 +1,5 @@
 #include "platform/process.h"
 
-
 #include <cerrno>
 #include <climits>
 

@@ -33,8 +33,7 @@ void read_directory(std::string_view prefix, FoldedDirectory& folded, bool again
   folded.read_again = folded.read_again || again;
   // A directory that is missing, or no directory, has no names to tell of.
   int error = 0;
-  if (!posix_io::read_directory_names(std::string(prefix), folded.names, &error) && errno != ENOENT &&
-      errno != ENOTDIR)
+  if (!posix_io::read_directory_names(std::string(prefix), folded.names, &error) && errno != ENOENT && errno != ENOTDIR)
     error = errno;
   if (error != 0) {
     folded.unlisted = true;
@@ -64,9 +63,9 @@ struct Opening {
   const TableFileIndex& index;
   unsigned char* data;
   std::size_t wanted, room;
-  int fd = -1;        // the table
+  int fd = -1;           // the table
   TableRead first = {};  // what its first read brought
-  int fallback = -1;  // the first entry passed over that opened: the module or a directory
+  int fallback = -1;     // the first entry passed over that opened: the module or a directory
   TableRead fallback_read = {};
   FileIdentity fallback_identity = {};
   int error = ENOENT;    // why the last name did not open
@@ -97,10 +96,8 @@ struct Opening {
     }
     if (opened < 0) {
       error = errno;
-      if (error == ENOENT || error == ELOOP)
-        missing = true;
-      else
-        refused = true;
+      if (error == ENOENT || error == ELOOP) missing = true;
+      else refused = true;
       return false;
     }
     FileIdentity identity;

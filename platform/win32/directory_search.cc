@@ -44,24 +44,23 @@ void close_search(DirectorySearch& search) {
 std::u32string invariant_upper_case(std::wstring_view text) {
   std::wstring upper(text);
   if (!upper.empty() &&
-      ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
-                      upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0) != static_cast<int>(upper.size()))
+      ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()), upper.data(),
+                      static_cast<int>(upper.size()), nullptr, nullptr, 0) != static_cast<int>(upper.size()))
     upper = text;
   std::u32string points;
   for (std::size_t i = 0; i < upper.size(); ++i) {
     const char32_t unit = upper[i];
     if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < upper.size() && upper[i + 1] >= 0xDC00 && upper[i + 1] < 0xE000)
       points += 0x10000 + ((unit - 0xD800) << 10) + (upper[++i] - 0xDC00);
-    else
-      points += unit;
+    else points += unit;
   }
   return points;
 }
 
 // The long name against the pattern, by the system's rule for its search.
 bool long_name_matches(std::wstring_view pattern, std::wstring_view name) {
-  return wildcard_match(std::u32string_view(invariant_upper_case(pattern)), std::u32string_view(invariant_upper_case(name)),
-                        WildcardRule::windows);
+  return wildcard_match(std::u32string_view(invariant_upper_case(pattern)),
+                        std::u32string_view(invariant_upper_case(name)), WildcardRule::windows);
 }
 
 // A search that ends with anything but "no more files" has left the rest of

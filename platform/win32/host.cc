@@ -6,12 +6,12 @@
 
 #include "platform/host.h"
 #include "platform/manual.h"
+#include "platform/reply_line.h"
 #include "platform/win32/console_read.h"
 #include "platform/win32/io.h"
 #include "platform/win32/names.h"
 #include "platform/win32/standard_input.h"
 #include "platform/win32/stops.h"
-#include "platform/reply_line.h"
 
 namespace {
 
@@ -157,7 +157,8 @@ constexpr std::size_t most_bytes_per_unit = 4;
 
 std::optional<ReplyLine> read_line(std::size_t max_length) {
   flush_standard_output();
-  if (!win32_input::holds_bytes() && stdin_is_console()) return within_units(read_console_line(max_length * most_bytes_per_unit), max_length);
+  if (!win32_input::holds_bytes() && stdin_is_console())
+    return within_units(read_console_line(max_length * most_bytes_per_unit), max_length);
   return within_units(read_reply_line(next_input_byte, max_length * most_bytes_per_unit), max_length);
 }
 
@@ -229,11 +230,20 @@ void flush_standard_output() {
 
 Host system_host() {
   win32_stops::install_control_handler();
-  Host host{read_line, read_key, write_out, write_err, today, [] { return SystemVersion{3, 30}; }, [] {
-                // What is still buffered counts too.
-                flush_standard_output();
-                return out_error;
-              },
-              longest_path, path_over_limit};
+  Host host{read_line,
+            read_key,
+            write_out,
+            write_err,
+            today,
+            [] {
+              return SystemVersion{3, 30};
+            },
+            [] {
+              // What is still buffered counts too.
+              flush_standard_output();
+              return out_error;
+            },
+            longest_path,
+            path_over_limit};
   return host;
 }

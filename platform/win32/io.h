@@ -13,9 +13,7 @@ namespace win32_io {
 /// (a module's `fd`, a table's), named `handle` here. Windows keeps
 /// kernel handles within 32 bits so that they can be passed between 32-bit
 /// and 64-bit programs; INVALID_HANDLE_VALUE becomes -1.
-inline int handle_to_int(HANDLE handle) {
-  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
-}
+inline int handle_to_int(HANDLE handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
 inline HANDLE int_to_handle(int value) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(value)); }
 
 /// Writes all of `text` to `handle`, going on after partial writes. False when

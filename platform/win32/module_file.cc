@@ -147,9 +147,9 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
   // An existing name must be one that can be written now: opened for
   // writing, without emptying it. A read-only file is refused, although
   // ReplaceFileW might replace it: its owner has marked it not to be written.
-  const HANDLE probe = ::CreateFileW(wide_name.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE probe =
+      ::CreateFileW(wide_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool exists = probe != INVALID_HANDLE_VALUE;
   if (!exists && (!nothing_there(::GetLastError()) || invalid_name(::GetLastError()))) return refused(::GetLastError());
   look.kind = exists ? NameKind::file : NameKind::none;
@@ -177,7 +177,7 @@ NameLook look_at_name(const std::string& name, ModuleFile& file) {
     // The file the name leads to, a link's target resolved: the link stays,
     // and its target is replaced.
     const HANDLE opened = ::CreateFileW(wide_name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened != INVALID_HANDLE_VALUE) {
       target.assign(longest_path, L'\0');
       const DWORD length = ::GetFinalPathNameByHandleW(opened, target.data(), static_cast<DWORD>(target.size()),
@@ -243,8 +243,8 @@ int put_in_place(ModuleFile& file) {
     // ReplaceFileW gives the new file the old one's attributes on Windows;
     // Wine's gives it none of them, so they are copied first as well.
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept) != 0)
       ::SetFileAttributesW(pending_path, attributes & kept);
     if (!win32_replace::calls.replace(target.c_str(), pending_path, nullptr,

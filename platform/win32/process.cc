@@ -2,7 +2,6 @@
 // program's path as the loader recorded it, and the standard handles.
 #include "platform/process.h"
 
-
 #include <vector>
 
 #include "platform/win32/io.h"
@@ -65,9 +64,8 @@ std::string running_program_path(const char* fallback) {
   std::string text;
   if (!path.empty() && win32_names::to_bytes(path, text)) return text;
   std::vector<wchar_t> short_path(32768);
-  const DWORD length = path.empty() ? 0
-                                    : ::GetShortPathNameW(path.c_str(), short_path.data(),
-                                                          static_cast<DWORD>(short_path.size()));
+  const DWORD length =
+      path.empty() ? 0 : ::GetShortPathNameW(path.c_str(), short_path.data(), static_cast<DWORD>(short_path.size()));
   if (length > 0 && length < short_path.size() &&
       win32_names::to_bytes(std::wstring_view(short_path.data(), length), text))
     return text;
@@ -97,10 +95,8 @@ std::optional<std::string> raw_command_tail() {
     for (std::size_t k = done; k < span.begin; ++k) bytes += static_cast<char>(tail[k]);
     const std::wstring_view argument = tail.substr(span.begin, span.end - span.begin);
     std::string text;
-    if (win32_names::to_bytes(argument, text))
-      bytes += text;
-    else
-      win32_names::report_unwritable_name(argument);
+    if (win32_names::to_bytes(argument, text)) bytes += text;
+    else win32_names::report_unwritable_name(argument);
     done = span.end;
   }
   return bytes;
@@ -120,9 +116,7 @@ void open_missing_standard_streams() {
   }
 }
 
-void write_error_handle(std::string_view text) {
-  win32_io::write_all(::GetStdHandle(STD_ERROR_HANDLE), text);
-}
+void write_error_handle(std::string_view text) { win32_io::write_all(::GetStdHandle(STD_ERROR_HANDLE), text); }
 
 const std::size_t memory_for_the_run = 0;
 
@@ -131,4 +125,3 @@ const std::size_t memory_for_the_run = 0;
 const InformationRequests information_requests = {.version = true, .slash_question = true};
 
 void end_process(int status) { ::ExitProcess(static_cast<UINT>(status)); }
-

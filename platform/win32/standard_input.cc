@@ -63,8 +63,8 @@ std::size_t next_marked_character(std::string_view pending, std::wstring& charac
   const std::size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
   if (pending.size() < size) return marked_ended ? not_valid : wait_for_more;
   character.resize(2);
-  const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pending.data(), static_cast<int>(size),
-                                          character.data(), 2);
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pending.data(), static_cast<int>(size), character.data(), 2);
   if (units <= 0) return not_valid;
   character.resize(static_cast<std::size_t>(units));
   return size;
@@ -165,10 +165,8 @@ bool fill_input() {
     while ((seen = form_of(form_look, ended)).form == InputForm::unknown) {
       unsigned char raw[2048];
       const long got = read_standard_input(raw, sizeof raw);
-      if (got <= 0)
-        ended = true;
-      else
-        form_look.append(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(got));
+      if (got <= 0) ended = true;
+      else form_look.append(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(got));
     }
     input_form = seen.form;
     // UTF-16 without its mark is read as such when little-endian (cmd /u

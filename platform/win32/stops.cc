@@ -28,10 +28,8 @@ BOOL WINAPI control_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-      win32_stops::end_run_by_control_event();
-    default:
-      return FALSE;
+    case CTRL_CLOSE_EVENT: win32_stops::end_run_by_control_event();
+    default: return FALSE;
   }
 }
 

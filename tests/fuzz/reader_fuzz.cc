@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TableReader reader;
   std::string errors;
-  const TableStructure* structure = read_table_structure(reader, path, path, [&](std::string_view line) { errors += line; });
+  const TableStructure* structure =
+      read_table_structure(reader, path, path, [&](std::string_view line) { errors += line; });
   const bool header_read = size >= 32 && (data[0] == 0x03 || data[0] == 0x83);
   const unsigned length = size >= 32 ? data[8] | data[9] << 8 : 0;
   // Every length but 0 gives a count, up to 2,046 fields for 65,535.

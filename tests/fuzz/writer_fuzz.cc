@@ -31,8 +31,8 @@ const std::string module_name = (std::filesystem::path(block_folder.path) / "BLO
 // The value of the expression that `line` holds between `before` and `after`,
 // read as the compiler reads it there: behind WITH and SAY (`place`) as the
 // argument of a command that the preprocessor re-writes.
-std::string literal_between(std::string_view line, std::string_view before, std::string_view after,
-                            ClipperPlace place, std::string_view* rest = nullptr) {
+std::string literal_between(std::string_view line, std::string_view before, std::string_view after, ClipperPlace place,
+                            std::string_view* rest = nullptr) {
   FUZZ_CHECK(line.substr(0, before.size()) == before);
   line.remove_prefix(before.size());
   std::size_t consumed = 0;
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2))
     lines.push_back(rest.substr(0, end));
   FUZZ_CHECK(rest.empty() && lines.size() == 16);
-  for (std::string_view line : lines) FUZZ_CHECK(line.find_first_of(std::string_view("\r\n\x1A\0", 4)) == std::string_view::npos);
+  for (std::string_view line : lines)
+    FUZZ_CHECK(line.find_first_of(std::string_view("\r\n\x1A\0", 4)) == std::string_view::npos);
 
   constexpr ClipperPlace expression = ClipperPlace::after_operator, argument = ClipperPlace::after_command_word;
   FUZZ_CHECK(literal_between(lines[0], "IF .NOT. FILE(", ")", expression) == table);
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(lines[3] == "  CREATE tmpfile" && lines[4] == "  USE tmpfile" && lines[5] == "  APPEND BLANK");
   std::string_view after_name;
   FUZZ_CHECK(literal_between(lines[6], "  REPLACE field_name WITH ", "", argument, &after_name) == name);
-  FUZZ_CHECK(literal_between(after_name, ", field_type WITH ", ", ;", argument) == std::string(1, static_cast<char>(type)));
+  FUZZ_CHECK(literal_between(after_name, ", field_type WITH ", ", ;", argument) ==
+             std::string(1, static_cast<char>(type)));
   FUZZ_CHECK(lines[7] == "          field_len WITH 7, field_dec WITH 255");
   FUZZ_CHECK(lines[8] == "  USE");
   FUZZ_CHECK(literal_between(lines[9], "  file = ", "", expression) == table);

@@ -58,8 +58,7 @@ std::optional<std::size_t> bracket_string_end(std::string_view rest) {
 
 }  // namespace
 
-std::optional<std::string> evaluate_clipper_prefix(std::string_view text, std::size_t& consumed,
-                                                   ClipperPlace place) {
+std::optional<std::string> evaluate_clipper_prefix(std::string_view text, std::size_t& consumed, ClipperPlace place) {
   std::string value;
   std::size_t at = 0;
   for (;;) {

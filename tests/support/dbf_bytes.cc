@@ -11,8 +11,7 @@ std::string dbf_header(unsigned char version, unsigned header_length) {
   return header;
 }
 
-std::string dbf_descriptor(std::string_view name, unsigned char type, std::uint8_t length,
-                           std::uint8_t decimals) {
+std::string dbf_descriptor(std::string_view name, unsigned char type, std::uint8_t length, std::uint8_t decimals) {
   std::string descriptor(32, '\0');
   descriptor.replace(0, name.size() < 11 ? name.size() : 11, name.substr(0, 11));
   descriptor[11] = static_cast<char>(type);
@@ -28,8 +27,7 @@ std::string dbf_table(const std::vector<TestField>& fields, unsigned records) {
   table[4] = static_cast<char>(records);
   table[10] = static_cast<char>(record_length & 0xFF);
   table[11] = static_cast<char>(record_length >> 8);
-  for (const TestField& field : fields)
-    table += dbf_descriptor(field.name, field.type, field.length, field.decimals);
+  for (const TestField& field : fields) table += dbf_descriptor(field.name, field.type, field.length, field.decimals);
   table += '\x0D';
   for (unsigned i = 0; i < records; ++i) table += std::string(record_length, ' ');
   table += '\x1A';

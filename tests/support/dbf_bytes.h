@@ -12,8 +12,7 @@
 std::string dbf_header(unsigned char version, unsigned header_length);
 
 /// A 32-byte field descriptor; the name is cut or zero-filled to 11 bytes.
-std::string dbf_descriptor(std::string_view name, unsigned char type, std::uint8_t length,
-                           std::uint8_t decimals);
+std::string dbf_descriptor(std::string_view name, unsigned char type, std::uint8_t length, std::uint8_t decimals);
 
 struct TestField {
   std::string name;

@@ -44,8 +44,22 @@ using ssize = long;
 using offset = long;
 using mode = unsigned int;
 
-enum Kind { open_kind, read_kind, write_kind, close_kind, fstat_kind, opendir_kind, readdir_kind, rename_kind,
-            fsync_kind, unlink_kind, ftruncate_kind, fchmod_kind, fchown_kind, kind_count };
+enum Kind {
+  open_kind,
+  read_kind,
+  write_kind,
+  close_kind,
+  fstat_kind,
+  opendir_kind,
+  readdir_kind,
+  rename_kind,
+  fsync_kind,
+  unlink_kind,
+  ftruncate_kind,
+  fchmod_kind,
+  fchown_kind,
+  kind_count
+};
 const char* const kind_names[kind_count] = {"open",   "read",  "write",  "close",     "fstat",  "opendir", "readdir",
                                             "rename", "fsync", "unlink", "ftruncate", "fchmod", "fchown"};
 
@@ -70,8 +84,8 @@ struct Plan {
   long at = 0;
   int error = EIO;
   bool from_then_on = false;
-  int signal_after = 0;        // the signal to raise after the chosen call; 0: it fails
-  bool signal_due = false;     // the chosen call is under way
+  int signal_after = 0;     // the signal to raise after the chosen call; 0: it fails
+  bool signal_due = false;  // the chosen call is under way
   const char* counts_file = nullptr;
   long counts[kind_count] = {};
 };
@@ -126,15 +140,14 @@ Function next(const char* name) {
 }
 
 // The next library's `name`, looked up once.
-#define REAL(type, name)                       \
-  static const auto real = next<type>(#name);
+#define REAL(type, name) static const auto real = next<type>(#name);
 
 // The call fails with the planned error, and returns `failed`; so does one
 // that has no next library's function to call.
-#define FAIL_IF(kind, failed)                 \
-  if (real == nullptr || failing(kind)) {     \
+#define FAIL_IF(kind, failed)                      \
+  if (real == nullptr || failing(kind)) {          \
     errno = real == nullptr ? ENOSYS : plan.error; \
-    return failed;                            \
+    return failed;                                 \
   }
 
 // Writes the counts when the program ends by exit.
@@ -157,7 +170,8 @@ __attribute__((destructor)) void write_counts() {
     char digits[24];
     int n = 0;
     long value = plan.counts[k];
-    do digits[n++] = static_cast<char>('0' + value % 10); while ((value /= 10) != 0);
+    do digits[n++] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
     while (n > 0) text[length++] = digits[--n];
     text[length++] = '\n';
   }
@@ -175,62 +189,62 @@ extern "C" {
 
 // ---- open -------------------------------------------------------------------
 
-#define OPEN_LIKE(name)                                      \
-  int name(const char* path, int flags, ...) {               \
-    mode m = 0;                                              \
-    if (flags & creating_flags) {                            \
-      va_list rest;                                          \
-      va_start(rest, flags);                                 \
-      m = va_arg(rest, mode);                                \
-      va_end(rest);                                          \
-    }                                                        \
-    REAL(int (*)(const char*, int, ...), name)               \
-    FAIL_IF(open_kind, -1)                                   \
-    return after(real(path, flags, m));                             \
+#define OPEN_LIKE(name)                        \
+  int name(const char* path, int flags, ...) { \
+    mode m = 0;                                \
+    if (flags & creating_flags) {              \
+      va_list rest;                            \
+      va_start(rest, flags);                   \
+      m = va_arg(rest, mode);                  \
+      va_end(rest);                            \
+    }                                          \
+    REAL(int (*)(const char*, int, ...), name) \
+    FAIL_IF(open_kind, -1)                     \
+    return after(real(path, flags, m));        \
   }
 OPEN_LIKE(open)
 OPEN_LIKE(open64)
 
-#define OPENAT_LIKE(name)                                    \
-  int name(int dir, const char* path, int flags, ...) {      \
-    mode m = 0;                                              \
-    if (flags & creating_flags) {                            \
-      va_list rest;                                          \
-      va_start(rest, flags);                                 \
-      m = va_arg(rest, mode);                                \
-      va_end(rest);                                          \
-    }                                                        \
-    REAL(int (*)(int, const char*, int, ...), name)          \
-    FAIL_IF(open_kind, -1)                                   \
-    return after(real(dir, path, flags, m));                        \
+#define OPENAT_LIKE(name)                               \
+  int name(int dir, const char* path, int flags, ...) { \
+    mode m = 0;                                         \
+    if (flags & creating_flags) {                       \
+      va_list rest;                                     \
+      va_start(rest, flags);                            \
+      m = va_arg(rest, mode);                           \
+      va_end(rest);                                     \
+    }                                                   \
+    REAL(int (*)(int, const char*, int, ...), name)     \
+    FAIL_IF(open_kind, -1)                              \
+    return after(real(dir, path, flags, m));            \
   }
 OPENAT_LIKE(openat)
 OPENAT_LIKE(openat64)
 
 // The fortified forms, which take no mode.
-#define OPEN_CHECKED(name)                      \
-  int name(const char* path, int flags) {       \
-    REAL(int (*)(const char*, int), name)       \
-    FAIL_IF(open_kind, -1)                      \
-    return after(real(path, flags));                   \
+#define OPEN_CHECKED(name)                \
+  int name(const char* path, int flags) { \
+    REAL(int (*)(const char*, int), name) \
+    FAIL_IF(open_kind, -1)                \
+    return after(real(path, flags));      \
   }
 OPEN_CHECKED(__open_2)
 OPEN_CHECKED(__open64_2)
 
-#define OPENAT_CHECKED(name)                         \
-  int name(int dir, const char* path, int flags) {   \
-    REAL(int (*)(int, const char*, int), name)       \
-    FAIL_IF(open_kind, -1)                           \
-    return after(real(dir, path, flags));                   \
+#define OPENAT_CHECKED(name)                       \
+  int name(int dir, const char* path, int flags) { \
+    REAL(int (*)(int, const char*, int), name)     \
+    FAIL_IF(open_kind, -1)                         \
+    return after(real(dir, path, flags));          \
   }
 OPENAT_CHECKED(__openat_2)
 OPENAT_CHECKED(__openat64_2)
 
-#define CREAT_LIKE(name)                        \
-  int name(const char* path, mode m) {          \
-    REAL(int (*)(const char*, mode), name)      \
-    FAIL_IF(open_kind, -1)                      \
-    return after(real(path, m));                       \
+#define CREAT_LIKE(name)                   \
+  int name(const char* path, mode m) {     \
+    REAL(int (*)(const char*, mode), name) \
+    FAIL_IF(open_kind, -1)                 \
+    return after(real(path, m));           \
   }
 CREAT_LIKE(creat)
 CREAT_LIKE(creat64)
@@ -251,55 +265,55 @@ MKSTEMP_LIKE(mkostemps, (char* pattern, int suffix, int flags), (pattern, suffix
 // ---- read and write -----------------------------------------------------------
 
 ssize read(int fd, void* data, std::size_t size) {
-  REAL(ssize (*)(int, void*, std::size_t), read)
+  REAL(ssize(*)(int, void*, std::size_t), read)
   FAIL_IF(read_kind, -1)
   return after(real(fd, data, size));
 }
 
 ssize __read_chk(int fd, void* data, std::size_t size, std::size_t room) {
-  REAL(ssize (*)(int, void*, std::size_t, std::size_t), __read_chk)
+  REAL(ssize(*)(int, void*, std::size_t, std::size_t), __read_chk)
   FAIL_IF(read_kind, -1)
   return after(real(fd, data, size, room));
 }
 
 ssize pread(int fd, void* data, std::size_t size, offset at) {
-  REAL(ssize (*)(int, void*, std::size_t, offset), pread)
+  REAL(ssize(*)(int, void*, std::size_t, offset), pread)
   FAIL_IF(read_kind, -1)
   return after(real(fd, data, size, at));
 }
 
 ssize pread64(int fd, void* data, std::size_t size, offset at) {
-  REAL(ssize (*)(int, void*, std::size_t, offset), pread64)
+  REAL(ssize(*)(int, void*, std::size_t, offset), pread64)
   FAIL_IF(read_kind, -1)
   return after(real(fd, data, size, at));
 }
 
 ssize readv(int fd, const void* pieces, int count) {
-  REAL(ssize (*)(int, const void*, int), readv)
+  REAL(ssize(*)(int, const void*, int), readv)
   FAIL_IF(read_kind, -1)
   return after(real(fd, pieces, count));
 }
 
 ssize write(int fd, const void* data, std::size_t size) {
-  REAL(ssize (*)(int, const void*, std::size_t), write)
+  REAL(ssize(*)(int, const void*, std::size_t), write)
   FAIL_IF(write_kind, -1)
   return after(real(fd, data, size));
 }
 
 ssize pwrite(int fd, const void* data, std::size_t size, offset at) {
-  REAL(ssize (*)(int, const void*, std::size_t, offset), pwrite)
+  REAL(ssize(*)(int, const void*, std::size_t, offset), pwrite)
   FAIL_IF(write_kind, -1)
   return after(real(fd, data, size, at));
 }
 
 ssize pwrite64(int fd, const void* data, std::size_t size, offset at) {
-  REAL(ssize (*)(int, const void*, std::size_t, offset), pwrite64)
+  REAL(ssize(*)(int, const void*, std::size_t, offset), pwrite64)
   FAIL_IF(write_kind, -1)
   return after(real(fd, data, size, at));
 }
 
 ssize writev(int fd, const void* pieces, int count) {
-  REAL(ssize (*)(int, const void*, int), writev)
+  REAL(ssize(*)(int, const void*, int), writev)
   FAIL_IF(write_kind, -1)
   return after(real(fd, pieces, count));
 }
@@ -321,31 +335,31 @@ int close(int fd) {
 
 // ---- the stat family ----------------------------------------------------------
 
-#define STAT_BY_NAME(name)                       \
-  int name(const char* path, void* status) {     \
-    REAL(int (*)(const char*, void*), name)      \
-    FAIL_IF(fstat_kind, -1)                      \
-    return after(real(path, status));                   \
+#define STAT_BY_NAME(name)                   \
+  int name(const char* path, void* status) { \
+    REAL(int (*)(const char*, void*), name)  \
+    FAIL_IF(fstat_kind, -1)                  \
+    return after(real(path, status));        \
   }
 STAT_BY_NAME(stat)
 STAT_BY_NAME(stat64)
 STAT_BY_NAME(lstat)
 STAT_BY_NAME(lstat64)
 
-#define STAT_BY_FD(name)                   \
-  int name(int fd, void* status) {         \
-    REAL(int (*)(int, void*), name)        \
-    FAIL_IF(fstat_kind, -1)                \
-    return after(real(fd, status));               \
+#define STAT_BY_FD(name)            \
+  int name(int fd, void* status) {  \
+    REAL(int (*)(int, void*), name) \
+    FAIL_IF(fstat_kind, -1)         \
+    return after(real(fd, status)); \
   }
 STAT_BY_FD(fstat)
 STAT_BY_FD(fstat64)
 
-#define STAT_AT(name)                                               \
-  int name(int dir, const char* path, void* status, int flags) {    \
-    REAL(int (*)(int, const char*, void*, int), name)               \
-    FAIL_IF(fstat_kind, -1)                                         \
-    return after(real(dir, path, status, flags));                          \
+#define STAT_AT(name)                                            \
+  int name(int dir, const char* path, void* status, int flags) { \
+    REAL(int (*)(int, const char*, void*, int), name)            \
+    FAIL_IF(fstat_kind, -1)                                      \
+    return after(real(dir, path, status, flags));                \
   }
 STAT_AT(fstatat)
 STAT_AT(fstatat64)
@@ -357,31 +371,31 @@ int statx(int dir, const char* path, int flags, unsigned mask, void* status) {
 }
 
 // The versioned entry points of older C libraries.
-#define XSTAT_BY_NAME(name)                                \
-  int name(int version, const char* path, void* status) {  \
-    REAL(int (*)(int, const char*, void*), name)           \
-    FAIL_IF(fstat_kind, -1)                                \
-    return after(real(version, path, status));                    \
+#define XSTAT_BY_NAME(name)                               \
+  int name(int version, const char* path, void* status) { \
+    REAL(int (*)(int, const char*, void*), name)          \
+    FAIL_IF(fstat_kind, -1)                               \
+    return after(real(version, path, status));            \
   }
 XSTAT_BY_NAME(__xstat)
 XSTAT_BY_NAME(__xstat64)
 XSTAT_BY_NAME(__lxstat)
 XSTAT_BY_NAME(__lxstat64)
 
-#define XSTAT_BY_FD(name)                          \
-  int name(int version, int fd, void* status) {    \
-    REAL(int (*)(int, int, void*), name)           \
-    FAIL_IF(fstat_kind, -1)                        \
-    return after(real(version, fd, status));              \
+#define XSTAT_BY_FD(name)                       \
+  int name(int version, int fd, void* status) { \
+    REAL(int (*)(int, int, void*), name)        \
+    FAIL_IF(fstat_kind, -1)                     \
+    return after(real(version, fd, status));    \
   }
 XSTAT_BY_FD(__fxstat)
 XSTAT_BY_FD(__fxstat64)
 
-#define XSTAT_AT(name)                                                            \
-  int name(int version, int dir, const char* path, void* status, int flags) {     \
-    REAL(int (*)(int, int, const char*, void*, int), name)                        \
-    FAIL_IF(fstat_kind, -1)                                                       \
-    return after(real(version, dir, path, status, flags));                               \
+#define XSTAT_AT(name)                                                        \
+  int name(int version, int dir, const char* path, void* status, int flags) { \
+    REAL(int (*)(int, int, const char*, void*, int), name)                    \
+    FAIL_IF(fstat_kind, -1)                                                   \
+    return after(real(version, dir, path, status, flags));                    \
   }
 XSTAT_AT(__fxstatat)
 XSTAT_AT(__fxstatat64)
@@ -400,23 +414,23 @@ void* fdopendir(int fd) {
   return after(real(fd));
 }
 
-#define READDIR_LIKE(name)                \
-  void* name(void* dir) {                 \
-    REAL(void* (*)(void*), name)          \
-    FAIL_IF(readdir_kind, nullptr)        \
-    return after(real(dir));                     \
+#define READDIR_LIKE(name)         \
+  void* name(void* dir) {          \
+    REAL(void* (*)(void*), name)   \
+    FAIL_IF(readdir_kind, nullptr) \
+    return after(real(dir));       \
   }
 READDIR_LIKE(readdir)
 READDIR_LIKE(readdir64)
 
-#define READDIR_R_LIKE(name)                                  \
-  int name(void* dir, void* entry, void** result) {           \
-    REAL(int (*)(void*, void*, void**), name)                 \
-    if (real == nullptr || failing(readdir_kind)) {           \
-      *result = nullptr;                                      \
-      return real == nullptr ? ENOSYS : plan.error;           \
-    }                                                         \
-    return after(real(dir, entry, result));                          \
+#define READDIR_R_LIKE(name)                        \
+  int name(void* dir, void* entry, void** result) { \
+    REAL(int (*)(void*, void*, void**), name)       \
+    if (real == nullptr || failing(readdir_kind)) { \
+      *result = nullptr;                            \
+      return real == nullptr ? ENOSYS : plan.error; \
+    }                                               \
+    return after(real(dir, entry, result));         \
   }
 READDIR_R_LIKE(readdir_r)
 READDIR_R_LIKE(readdir64_r)
@@ -493,20 +507,20 @@ int fdatasync(int fd) {
   return after(real(fd));
 }
 
-#define TRUNCATE_BY_FD(name)           \
-  int name(int fd, offset length) {    \
-    REAL(int (*)(int, offset), name)   \
-    FAIL_IF(ftruncate_kind, -1)        \
-    return after(real(fd, length));           \
+#define TRUNCATE_BY_FD(name)         \
+  int name(int fd, offset length) {  \
+    REAL(int (*)(int, offset), name) \
+    FAIL_IF(ftruncate_kind, -1)      \
+    return after(real(fd, length));  \
   }
 TRUNCATE_BY_FD(ftruncate)
 TRUNCATE_BY_FD(ftruncate64)
 
-#define TRUNCATE_BY_NAME(name)                 \
-  int name(const char* path, offset length) {  \
-    REAL(int (*)(const char*, offset), name)   \
-    FAIL_IF(ftruncate_kind, -1)                \
-    return after(real(path, length));                 \
+#define TRUNCATE_BY_NAME(name)                \
+  int name(const char* path, offset length) { \
+    REAL(int (*)(const char*, offset), name)  \
+    FAIL_IF(ftruncate_kind, -1)               \
+    return after(real(path, length));         \
   }
 TRUNCATE_BY_NAME(truncate)
 TRUNCATE_BY_NAME(truncate64)

@@ -13,8 +13,8 @@
 inline std::string first_field_or_message(TableReader& reader, const std::string& path,
                                           const std::string& as_given = {}) {
   std::string message;
-  const TableStructure* structure = read_table_structure(reader, path, as_given.empty() ? path : as_given,
-                                                         [&](std::string_view l) { message += l; });
+  const TableStructure* structure =
+      read_table_structure(reader, path, as_given.empty() ? path : as_given, [&](std::string_view l) { message += l; });
   std::string result = message;
   if (structure != nullptr)
     result = structure->fields.empty() ? "(no fields)" : std::string(structure->fields.front().name);

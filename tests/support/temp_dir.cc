@@ -11,8 +11,8 @@
 std::string make_temp_directory(const std::string& stem) {
   // A random name, made only if nobody has it yet: tests run side by side.
   std::random_device device;
-  std::mt19937_64 random(device() ^ static_cast<std::uint64_t>(
-                                         std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::mt19937_64 random(device() ^
+                         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[17];
@@ -38,8 +38,8 @@ namespace {
 // unwritable, at any depth, can be emptied and removed.
 void open_tree(const std::filesystem::path& directory) {
   std::error_code ignored;
-  std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::permissions(directory, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ignored);
   for (std::filesystem::directory_iterator entry(directory, ignored), end; !ignored && entry != end;
        entry.increment(ignored)) {
     if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) open_tree(entry->path());

@@ -36,7 +36,8 @@ std::string where_permissions_bind(const std::function<std::string()>& body) {
   ::close(result[1]);
   std::string text;
   char piece[4096];
-  for (ssize_t got; (got = ::read(result[0], piece, sizeof piece)) > 0;) text.append(piece, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(result[0], piece, sizeof piece)) > 0;)
+    text.append(piece, static_cast<std::size_t>(got));
   ::close(result[0]);
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)

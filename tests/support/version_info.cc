@@ -6,9 +6,9 @@
 // Usage: version_info PROGRAM.EXE NAME...   (NAME: a string such as FileVersion)
 #include <windows.h>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
